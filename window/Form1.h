@@ -1,0 +1,185 @@
+#pragma once
+// The program's only window. Its handlers live beside their subsystem:
+// request/Form1Request.cpp, transfer/Form1RunControl.cpp and window/Form1*.cpp.
+
+#include <QMainWindow>
+#include <memory>
+
+class ClickLabel;
+class ImageList;
+class PanelStatusBar;
+class RadioGroup;
+class ResizePanel;
+class ClientArea;
+class TSockThread;
+class QAction;
+class QColorDialog;
+class QComboBox;
+class QFileDialog;
+class QFontDialog;
+class QFrame;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Controls and components, in the order of the form description.
+    PanelStatusBar* StatusBar1;
+    QFrame* pnlCommand;
+    RadioGroup* rgrVersion;
+    RadioGroup* rgrRequest;
+    QPushButton* btnExec;
+    QPushButton* btnCancel;
+    ResizePanel* pnlTerminal;
+    QComboBox* cboUrl;
+    ClickLabel* lblServer;
+    ClickLabel* lblRequest;
+    QLineEdit* edtServer;
+    QLineEdit* edtRequest;
+    QMenuBar* MainMenu1;
+    QMenu* Edit1;
+    QAction* Cut1;
+    QAction* Copy1;
+    QMenu* Help1;
+    QAction* Contents1;
+    QAction* SearchforHelpOn1;
+    QAction* About1;
+    QAction* SelectAll1;
+    QMenu* File1;
+    QAction* New1;
+    QAction* Open1;
+    QAction* Save1;
+    QAction* SaveAs1;
+    QAction* FN0;
+    QAction* Exit1;
+    QAction* Paste1;
+    QAction* EN1;
+    QFileDialog* SaveDialog1;
+    QMenu* Option1;
+    QAction* Font1;
+    QFontDialog* FontDialog1;
+    QAction* Color1;
+    QColorDialog* ColorDialog1;
+    QFileDialog* OpenDialog1;
+    QTimer* Timer1;
+    QAction* HN0;
+    ClickLabel* lblProxy;
+    QLineEdit* edtProxy;
+    QLineEdit* edtProxyUrl;
+    QPlainTextEdit* redResult;
+    QAction* EN0;
+    QAction* Undo1;
+    QAction* Del1;
+    QMenu* PopupMenu1;
+    QAction* Undo2;
+    QAction* PN1;
+    QAction* Cut2;
+    QAction* Copy2;
+    QAction* Paste2;
+    QAction* PN2;
+    QAction* SelectAll2;
+    QAction* Del2;
+    QFrame* pnlIcon;
+    ClickLabel* imgIcon;
+    std::unique_ptr<ImageList> ImageList1;
+    QAction* BHide;
+    QMenu* mnuRequest;
+    QAction* ON0;
+    QAction* ON2;
+    QMenu* mnuVersion;
+    QAction* mnuGet;
+    QAction* mnuHead;
+    QAction* mnu09;
+    QAction* mnu10;
+    QAction* PN0;
+    QAction* Open2;
+    QAction* ON1;
+    QAction* Proxy;
+
+    // Request composition.
+    void cboUrlChange(QObject* Sender);
+    void edtProxyUrlChange(QObject* Sender);
+    void lblServerClick(QObject* Sender);
+    void lblProxyClick(QObject* Sender);
+    void ProxyClick(QObject* Sender);
+    void MakeCommand(QObject* Sender);
+    void mnuGetClick(QObject* Sender);
+    void mnuHeadClick(QObject* Sender);
+    void mnu09Click(QObject* Sender);
+    void mnu10Click(QObject* Sender);
+    void lblRequestDblClick(QObject* Sender);
+
+    // Run control.
+    void btnExecClick(QObject* Sender);
+    void TSockThreadTerminate(QObject* Sender);
+    void btnCancelClick(QObject* Sender);
+    void Timer1Timer(QObject* Sender);
+    void imgIconClick(QObject* Sender);
+    void FormClose(QObject* Sender);
+    void Open2Click(QObject* Sender);
+
+    // Layout.
+    void FormResize(QObject* Sender);
+    void pnlTerminalResize(QObject* Sender);
+    void BHideClick(QObject* Sender);
+
+    // Start-up and settings.
+    void FormCreate(QObject* Sender);
+
+    // Result documents.
+    void File1Click(QObject* Sender);
+    void New1Click(QObject* Sender);
+    void Open1Click(QObject* Sender);
+    void Save1Click(QObject* Sender);
+    void SaveAs1Click(QObject* Sender);
+    void Exit1Click(QObject* Sender);
+
+    // Editing.
+    void Edit1Click(QObject* Sender);
+    void PopupMenu1Popup(QObject* Sender);
+    void Undo1Click(QObject* Sender);
+    void Cut1Click(QObject* Sender);
+    void Copy1Click(QObject* Sender);
+    void Paste1Click(QObject* Sender);
+    void Del1Click(QObject* Sender);
+    void SelectAll1Click(QObject* Sender);
+
+    // Appearance, help and About.
+    void Font1Click(QObject* Sender);
+    void Color1Click(QObject* Sender);
+    void About1Click(QObject* Sender);
+    void Contents1Click(QObject* Sender);
+    void SearchforHelpOn1Click(QObject* Sender);
+    void imgIconDblClick(QObject* Sender);
+
+    // The client area: below the menu bar, holding the panels and the status bar.
+    int clientWidth() const;
+    int clientHeight() const;
+    void setClientSize(int width, int height);
+    void setClientHeight(int height);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void createComponents();
+    void bindEvents();
+    void buildWindow();
+
+    ClientArea* client_;
+    // The run's worker; kept only so it is released and never outlives the window.
+    std::unique_ptr<TSockThread> worker_;
+    friend class TSockThread;
+};
+
+// The single main window.
+extern TForm1* Form1;

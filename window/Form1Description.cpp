@@ -1,0 +1,301 @@
+// The form description of TForm1: every control, menu and component with its place,
+// text and first state, and the table of event bindings.
+
+#include "window/ClickLabel.h"
+#include "window/ClientArea.h"
+#include "window/Fonts.h"
+#include "window/Form1.h"
+#include "window/ImageList.h"
+#include "window/PanelStatusBar.h"
+#include "window/RadioGroup.h"
+#include "window/Toolkit.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+template <typename W> W* place(W* widget, int left, int top, int width, int height) {
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+QLineEdit* display(QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setReadOnly(true);
+    edit->setFrame(false);
+    edit->setFocusPolicy(Qt::ClickFocus); // no tab stop
+    edit->setTextMargins(0, 0, 0, 0);
+    edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; padding: 0; }"));
+    return edit;
+}
+
+QAction* item(QMenu* menu, const QString& caption) { return menu->addAction(caption); }
+
+QAction* editShortcut(QAction* action, const QKeySequence& keys) {
+    // Shown in the menu; the keys themselves are dispatched by the editing commands.
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    return action;
+}
+
+QAction* radioItem(QActionGroup* group, QMenu* menu, const QString& caption, bool checked) {
+    QAction* action = menu->addAction(caption);
+    action->setCheckable(true);
+    action->setChecked(checked);
+    group->addAction(action);
+    return action;
+}
+
+QAction* checkItem(QMenu* menu, const QString& caption) {
+    QAction* action = menu->addAction(caption);
+    action->setCheckable(true);
+    return action;
+}
+
+const QString allFilesFilter = QStringLiteral("すべてのﾌｧｲﾙ (*.*)");
+
+} // namespace
+
+TForm1* Form1 = nullptr;
+
+void TForm1::createComponents() {
+    setWindowTitle(QStringLiteral("Vostrelline"));
+    setFont(fonts::windowFont());
+    client_ = new ClientArea(this);
+    setCentralWidget(client_);
+    const QFont fixedFont = fonts::fixedPitchFont();
+    auto fixedBlack = [&](QWidget* w) {
+        w->setFont(fixedFont);
+        QPalette p = w->palette();
+        p.setColor(QPalette::Text, Qt::black);
+        w->setPalette(p);
+    };
+
+    pnlTerminal = place(new ResizePanel(client_), 8, 0, 417, 217);
+    pnlCommand = place(new QFrame(client_), 432, 0, 73, 225);
+    StatusBar1 = place(new PanelStatusBar({50, 0}, client_), 0, 259, 512, 17);
+    client_->dockBottom(StatusBar1);
+
+    cboUrl = place(new QComboBox(pnlTerminal), 0, 8, 417, 20);
+    cboUrl->setEditable(true);
+    cboUrl->setInsertPolicy(QComboBox::NoInsert);
+    cboUrl->lineEdit()->setPlaceholderText(QStringLiteral("URLを入力してください。"));
+    cboUrl->setToolTip(QStringLiteral("URLを入力してください。"));
+    fixedBlack(cboUrl);
+
+    edtProxyUrl = place(new QLineEdit(pnlTerminal), 0, 8, 417, 20);
+    edtProxyUrl->setPlaceholderText(QStringLiteral("プロクシサーバ：ポートを入力してください。"));
+    edtProxyUrl->setToolTip(QStringLiteral("プロクシサーバ：ポートを入力してください。"));
+    edtProxyUrl->setFont(fixedFont);
+    edtProxyUrl->hide();
+
+    lblServer = place(new ClickLabel(QStringLiteral("サーバ"), pnlTerminal), 0, 40, 41, 12);
+    lblProxy = place(new ClickLabel(QStringLiteral("プロクシ"), pnlTerminal), 0, 40, 44, 12);
+    lblProxy->hide();
+    edtServer = place(display(pnlTerminal), 48, 40, 321, 12);
+    fixedBlack(edtServer);
+    edtProxy = place(display(pnlTerminal), 48, 40, 321, 12);
+    edtProxy->setFont(fixedFont);
+    edtProxy->hide();
+    lblRequest = place(new ClickLabel(QStringLiteral("コマンド"), pnlTerminal), 0, 56, 39, 12);
+    edtRequest = place(display(pnlTerminal), 48, 56, 321, 12);
+    fixedBlack(edtRequest);
+
+    pnlIcon = place(new QFrame(pnlTerminal), 379, 36, 36, 36);
+    pnlIcon->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    pnlIcon->setLineWidth(1);
+    pnlIcon->setAutoFillBackground(true);
+    imgIcon = place(new ClickLabel(pnlIcon), 2, 2, 32, 32);
+    imgIcon->setAlignment(Qt::AlignCenter);
+
+    redResult = place(new QPlainTextEdit(pnlTerminal), 0, 80, 417, 137);
+    redResult->setLineWrapMode(QPlainTextEdit::NoWrap);
+    redResult->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    redResult->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    redResult->setTabChangesFocus(false);
+    redResult->setFocusPolicy(Qt::ClickFocus); // no tab stop
+    redResult->setFont(fixedFont);
+    redResult->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    btnExec = place(new QPushButton(QStringLiteral("実行(&X)"), pnlCommand), 0, 8, 73, 25);
+    btnExec->setEnabled(false);
+    btnCancel = place(new QPushButton(QStringLiteral("中止(&A)"), pnlCommand), 0, 40, 73, 25);
+    btnCancel->setEnabled(false);
+    rgrRequest = place(new RadioGroup(QStringLiteral("ﾘｸｴｽﾄ(&R)"),
+                                      {QStringLiteral("GET"), QStringLiteral("HEAD")}, pnlCommand),
+                       0, 80, 73, 65);
+    rgrRequest->setItemIndex(1);
+    rgrVersion = place(new RadioGroup(QStringLiteral("ﾊﾞｰｼﾞｮﾝ(&V)"),
+                                      {QStringLiteral("0.9"), QStringLiteral("1.0")}, pnlCommand),
+                       0, 152, 73, 65);
+    rgrVersion->setItemIndex(1);
+
+    // Tab order within each panel, panels in order.
+    setTabOrder(cboUrl, edtProxyUrl);
+    setTabOrder(edtProxyUrl, btnExec);
+    setTabOrder(btnExec, btnCancel);
+    setTabOrder(btnCancel, rgrRequest);
+    setTabOrder(rgrRequest, rgrVersion);
+
+    // Main menu.
+    MainMenu1 = menuBar();
+    File1 = MainMenu1->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
+    New1 = item(File1, QStringLiteral("新規作成(&N)"));
+    Open1 = item(File1, QStringLiteral("開く(&O)..."));
+    Save1 = item(File1, QStringLiteral("上書き保存(&S)"));
+    SaveAs1 = item(File1, QStringLiteral("名前をつけて保存(&A)..."));
+    FN0 = File1->addSeparator();
+    Exit1 = item(File1, QStringLiteral("終了(&X)"));
+
+    Edit1 = MainMenu1->addMenu(QStringLiteral("編集(&E)"));
+    Undo1 = editShortcut(item(Edit1, QStringLiteral("元に戻す(&U)")), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EN0 = Edit1->addSeparator();
+    Cut1 = editShortcut(item(Edit1, QStringLiteral("切り取り(&T)")), QKeySequence(Qt::CTRL | Qt::Key_X));
+    Copy1 = editShortcut(item(Edit1, QStringLiteral("ｺﾋﾟｰ(&C)")), QKeySequence(Qt::CTRL | Qt::Key_C));
+    Paste1 = editShortcut(item(Edit1, QStringLiteral("貼り付け(&P)")), QKeySequence(Qt::CTRL | Qt::Key_V));
+    Del1 = item(Edit1, QStringLiteral("削除(&D)"));
+    EN1 = Edit1->addSeparator();
+    SelectAll1 = editShortcut(item(Edit1, QStringLiteral("すべて選択(&A)")), QKeySequence(Qt::CTRL | Qt::Key_A));
+
+    Option1 = MainMenu1->addMenu(QStringLiteral("ｵﾌﾟｼｮﾝ(&O)"));
+    BHide = checkItem(Option1, QStringLiteral("ﾎﾞﾀﾝを隠す(&B)"));
+    ON0 = Option1->addSeparator();
+    mnuRequest = Option1->addMenu(QStringLiteral("ﾘｸｴｽﾄﾀｲﾌﾟ(&R)"));
+    auto* requestGroup = new QActionGroup(this);
+    mnuGet = radioItem(requestGroup, mnuRequest, QStringLiteral("GET"), false);
+    mnuHead = radioItem(requestGroup, mnuRequest, QStringLiteral("HEAD"), true);
+    mnuVersion = Option1->addMenu(QStringLiteral("ﾘｸｴｽﾄﾊﾞｰｼﾞｮﾝ(&V)"));
+    auto* versionGroup = new QActionGroup(this);
+    mnu09 = radioItem(versionGroup, mnuVersion, QStringLiteral("0.9"), false);
+    mnu10 = radioItem(versionGroup, mnuVersion, QStringLiteral("1.0"), true);
+    ON1 = Option1->addSeparator();
+    Proxy = checkItem(Option1, QStringLiteral("ﾌﾟﾛｸｼ(&P)"));
+    ON2 = Option1->addSeparator();
+    Font1 = item(Option1, QStringLiteral("ﾌｫﾝﾄ(&F)..."));
+    Color1 = item(Option1, QStringLiteral("ｶﾗｰ(&C)..."));
+
+    Help1 = MainMenu1->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
+    Contents1 = item(Help1, QStringLiteral("目次(&C)"));
+    Contents1->setEnabled(false);
+    SearchforHelpOn1 = item(Help1, QStringLiteral("ﾄﾋﾟｯｸの検索(&S)..."));
+    SearchforHelpOn1->setEnabled(false);
+    HN0 = Help1->addSeparator();
+    About1 = item(Help1, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&A)..."));
+
+    // Pop-up menu of the result view.
+    PopupMenu1 = new QMenu(this);
+    Open2 = item(PopupMenu1, QStringLiteral("実行(&O)"));
+    PN0 = PopupMenu1->addSeparator();
+    Undo2 = item(PopupMenu1, QStringLiteral("元に戻す(&U)"));
+    PN1 = PopupMenu1->addSeparator();
+    Cut2 = item(PopupMenu1, QStringLiteral("切り取り(&T)"));
+    Copy2 = item(PopupMenu1, QStringLiteral("ｺﾋﾟｰ(&C)"));
+    Paste2 = item(PopupMenu1, QStringLiteral("貼り付け(&P)"));
+    Del2 = item(PopupMenu1, QStringLiteral("削除(&D)"));
+    PN2 = PopupMenu1->addSeparator();
+    SelectAll2 = item(PopupMenu1, QStringLiteral("すべてを選択(&A)"));
+
+    // Dialogs keep their last value between uses, so they live as long as the window.
+    OpenDialog1 = new QFileDialog(this);
+    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    OpenDialog1->setNameFilter(allFilesFilter);
+    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    SaveDialog1 = new QFileDialog(this);
+    SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    SaveDialog1->setNameFilter(allFilesFilter);
+    SaveDialog1->setFileMode(QFileDialog::AnyFile);
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    FontDialog1 = new QFontDialog(fixedFont, this);
+    FontDialog1->setOption(QFontDialog::DontUseNativeDialog);
+    ColorDialog1 = new QColorDialog(Qt::black, this);
+    ColorDialog1->setOption(QColorDialog::DontUseNativeDialog);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(250);
+
+    ImageList1 = std::make_unique<ImageList>();
+}
+
+namespace {
+// Binds a signal to a handler of the window; failures go to the error box.
+template <typename Sender, typename Signal>
+void on(TForm1* form, Sender* sender, Signal signal, void (TForm1::*handler)(QObject*)) {
+    QObject::connect(sender, signal, form,
+                     [form, sender, handler] { toolkit::guarded([&] { (form->*handler)(sender); }); });
+}
+// The check marks of these items are the handlers' to set: Qt's own toggle is undone first.
+void onCheckItem(TForm1* form, QAction* action, void (TForm1::*handler)(QObject*)) {
+    QObject::connect(action, &QAction::triggered, form, [form, action, handler](bool checked) {
+        action->setChecked(!checked);
+        toolkit::guarded([&] { (form->*handler)(action); });
+    });
+}
+} // namespace
+
+void TForm1::bindEvents() {
+    client_->onResize([this] { toolkit::guarded([this] { FormResize(this); }); });
+    on(this, pnlTerminal, &ResizePanel::resized, &TForm1::pnlTerminalResize);
+    on(this, cboUrl, &QComboBox::editTextChanged, &TForm1::cboUrlChange);
+    on(this, edtProxyUrl, &QLineEdit::textChanged, &TForm1::edtProxyUrlChange);
+    on(this, lblServer, &ClickLabel::clicked, &TForm1::lblServerClick);
+    on(this, lblProxy, &ClickLabel::clicked, &TForm1::lblProxyClick);
+    on(this, lblRequest, &ClickLabel::doubleClicked, &TForm1::lblRequestDblClick);
+    on(this, imgIcon, &ClickLabel::clicked, &TForm1::imgIconClick);
+    on(this, imgIcon, &ClickLabel::doubleClicked, &TForm1::imgIconDblClick);
+    on(this, btnExec, &QPushButton::clicked, &TForm1::btnExecClick);
+    on(this, btnCancel, &QPushButton::clicked, &TForm1::btnCancelClick);
+    on(this, rgrRequest, &RadioGroup::clicked, &TForm1::MakeCommand);
+    on(this, rgrVersion, &RadioGroup::clicked, &TForm1::MakeCommand);
+    on(this, Timer1, &QTimer::timeout, &TForm1::Timer1Timer);
+
+    on(this, File1, &QMenu::aboutToShow, &TForm1::File1Click);
+    on(this, New1, &QAction::triggered, &TForm1::New1Click);
+    on(this, Open1, &QAction::triggered, &TForm1::Open1Click);
+    on(this, Save1, &QAction::triggered, &TForm1::Save1Click);
+    on(this, SaveAs1, &QAction::triggered, &TForm1::SaveAs1Click);
+    on(this, Exit1, &QAction::triggered, &TForm1::Exit1Click);
+
+    on(this, Edit1, &QMenu::aboutToShow, &TForm1::Edit1Click);
+    on(this, Undo1, &QAction::triggered, &TForm1::Undo1Click);
+    on(this, Cut1, &QAction::triggered, &TForm1::Cut1Click);
+    on(this, Copy1, &QAction::triggered, &TForm1::Copy1Click);
+    on(this, Paste1, &QAction::triggered, &TForm1::Paste1Click);
+    on(this, Del1, &QAction::triggered, &TForm1::Del1Click);
+    on(this, SelectAll1, &QAction::triggered, &TForm1::SelectAll1Click);
+
+    onCheckItem(this, BHide, &TForm1::BHideClick);
+    on(this, mnuGet, &QAction::triggered, &TForm1::mnuGetClick);
+    on(this, mnuHead, &QAction::triggered, &TForm1::mnuHeadClick);
+    on(this, mnu09, &QAction::triggered, &TForm1::mnu09Click);
+    on(this, mnu10, &QAction::triggered, &TForm1::mnu10Click);
+    onCheckItem(this, Proxy, &TForm1::ProxyClick);
+    on(this, Font1, &QAction::triggered, &TForm1::Font1Click);
+    on(this, Color1, &QAction::triggered, &TForm1::Color1Click);
+    on(this, Contents1, &QAction::triggered, &TForm1::Contents1Click);
+    on(this, SearchforHelpOn1, &QAction::triggered, &TForm1::SearchforHelpOn1Click);
+    on(this, About1, &QAction::triggered, &TForm1::About1Click);
+
+    on(this, Open2, &QAction::triggered, &TForm1::Open2Click);
+    on(this, Undo2, &QAction::triggered, &TForm1::Undo1Click);
+    on(this, Cut2, &QAction::triggered, &TForm1::Cut1Click);
+    on(this, Copy2, &QAction::triggered, &TForm1::Copy1Click);
+    on(this, Paste2, &QAction::triggered, &TForm1::Paste1Click);
+    on(this, Del2, &QAction::triggered, &TForm1::Del1Click);
+    on(this, SelectAll2, &QAction::triggered, &TForm1::SelectAll1Click);
+    connect(redResult, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        toolkit::guarded([this] { PopupMenu1Popup(PopupMenu1); });
+        PopupMenu1->exec(redResult->viewport()->mapToGlobal(pos));
+    });
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The thin layer over Qt that gives the window's handlers byte-text operations.
+// Every text crossing here is code page 932 bytes; conversion is Cp932Codec's alone.
+
+#include "window/Cp932Codec.h"
+
+#include <QString>
+#include <functional>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace toolkit {
+
+// One-line edits, combo boxes and status panels. Setting a text that differs raises the
+// control's change signal exactly as typing does.
+ByteText text(const QLineEdit* edit);
+void setText(QLineEdit* edit, std::string_view bytes);
+ByteText text(const QComboBox* combo);
+void setText(QComboBox* combo, std::string_view bytes);
+void setText(QLabel* label, std::string_view bytes);
+
+// Combo box history. Letter case is ignored as the platform's text comparison does.
+int findTextIgnoringCase(const QComboBox* combo, std::string_view bytes);
+// Inserts into the drop-down list without touching the edit text.
+void insertItem(QComboBox* combo, int position, std::string_view bytes);
+
+// Plain-text view: lines are split at CR LF, lone CR and lone LF; taken out joined by CR LF.
+ByteText viewText(const QPlainTextEdit* view);
+ByteText selectedText(const QPlainTextEdit* view);
+void setViewText(QPlainTextEdit* view, std::string_view bytes);
+// Appends the lines in one edit, each as a new line at the end.
+void appendLines(QPlainTextEdit* view, const std::vector<std::string_view>& lines);
+
+// Splits at CR LF, lone CR and lone LF; a break at the very end gives no empty last line.
+std::vector<std::string_view> splitLines(std::string_view text);
+
+// Application title: kept whole, read back at most maxBytes without cutting a character.
+void setApplicationTitle(std::string_view title);
+ByteText applicationTitle(std::size_t maxBytes = 255);
+
+// Busy pointer for the whole application.
+void setBusyPointer(bool busy);
+
+// A failure inside a handler; its message is shown by the error box.
+class AppError : public std::runtime_error {
+public:
+    explicit AppError(QString message);
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// Stop icon, one OK button, the application title; the message followed by ".".
+void showErrorBox(const QString& message);
+// Tests replace the modal box; an empty function restores it.
+void setErrorBoxPresenter(std::function<void(const QString& title, const QString& text)> presenter);
+
+// Runs f and shows any failure in the error box; the program goes on.
+void guarded(const std::function<void()>& f);
+
+// Program texts as the window shows them.
+inline QString qs(std::string_view bytes) { return cp932::decode(bytes); }
+
+} // namespace toolkit

@@ -1,0 +1,22 @@
+// The program entry: application object, title, main window, message loop.
+
+#include "window/Fonts.h"
+#include "window/Form1.h"
+#include "window/Pictures.h"
+#include "window/Toolkit.h"
+
+#include <QApplication>
+#include <memory>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    toolkit::guarded([&] {
+        toolkit::setApplicationTitle("Vostrelline");
+        application.setWindowIcon(programIcon());
+        fonts::installSubstitutes();
+        auto form = std::make_unique<TForm1>();
+        form->show();
+        application.exec();
+    });
+    return 0;
+}
