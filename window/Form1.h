@@ -160,6 +160,9 @@ public:
     void SearchforHelpOn1Click(QObject* Sender);
     void imgIconDblClick(QObject* Sender);
 
+    // Whether a run is active: from the execute command until its end-of-run handler.
+    bool runActive() const { return worker_ != nullptr; }
+
     // The client area: below the menu bar, holding the panels and the status bar.
     int clientWidth() const;
     int clientHeight() const;
