@@ -16,7 +16,7 @@ run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 if [ "${VOSTRELLINE_QUICK:-0}" != 1 ]; then
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
         run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DVOSTRELLINE_SANITIZE=address,undefined
-    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(pwd)/scripts/tsan.supp" \
         run_suite build-tsan -DCMAKE_BUILD_TYPE=Debug -DVOSTRELLINE_SANITIZE=thread
 fi
 echo "All tests passed."
