@@ -1,0 +1,287 @@
+#include "window/Cp932Codec.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTest>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+QByteArray fromHex(const char* hex) {
+    return QByteArray::fromHex(hex);
+}
+
+ByteText toBytes(const QByteArray& bytes) {
+    return ByteText(bytes.constData(), bytes.size());
+}
+
+QByteArray toByteArray(const ByteText& bytes) {
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+QString placeholder(unsigned byte) {
+    return QString(QChar(static_cast<char16_t>(cp932::RawByteBase + byte)));
+}
+
+// Lead bytes, the trail bytes they take and the bytes that are raw on their own: the
+// places where a byte-by-byte decoder can lose or invent bytes.
+const std::vector<unsigned char> trickyBytes = {
+    0x00, 0x3F, 0x40, 0x5C, 0x7E, 0x7F, 0x80, 0x81, 0x87, 0x9F, 0xA0, 0xA1, 0xDF,
+    0xE0, 0xEA, 0xEB, 0xED, 0xEE, 0xEF, 0xF0, 0xF9, 0xFA, 0xFC, 0xFD, 0xFE, 0xFF};
+
+enum class Profile { Uniform, LeadBytes, ZeroBytes, Extensions, Tricky };
+
+ByteText randomBytes(std::mt19937& random, Profile profile, std::size_t length) {
+    std::uniform_int_distribution<int> anyByte(0, 255);
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::uniform_int_distribution<std::size_t> tricky(0, trickyBytes.size() - 1);
+    const unsigned char extensionLeads[] = {0x87, 0xED, 0xEE, 0xFA, 0xFB, 0xFC, 0xF0, 0xF9};
+    std::uniform_int_distribution<std::size_t> extension(0, sizeof extensionLeads - 1);
+    ByteText bytes;
+    bytes.reserve(length);
+    while (bytes.size() < length) {
+        const int roll = percent(random);
+        unsigned char byte = static_cast<unsigned char>(anyByte(random));
+        switch (profile) {
+        case Profile::Uniform:
+            break;
+        case Profile::LeadBytes:
+            if (roll < 60) {
+                byte = static_cast<unsigned char>(roll < 30 ? 0x81 + roll : 0xE0 + roll - 30);
+            }
+            break;
+        case Profile::ZeroBytes:
+            if (roll < 40) {
+                byte = 0;
+            }
+            break;
+        case Profile::Extensions:
+            if (roll < 50) {
+                byte = extensionLeads[extension(random)];
+            }
+            break;
+        case Profile::Tricky:
+            byte = trickyBytes[tricky(random)];
+            break;
+        }
+        bytes.push_back(static_cast<char>(byte));
+    }
+    return bytes;
+}
+
+bool hasSurrogate(const QString& text) {
+    for (const QChar ch : text) {
+        if (ch.isSurrogate()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+class Cp932CodecTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void knownTextBothWays_data();
+    void knownTextBothWays();
+    void encodeOnly_data();
+    void encodeOnly();
+    void randomBytesRoundTrip_data();
+    void randomBytesRoundTrip();
+    void everyShortByteStringRoundTrips();
+    void everyEncodableCharacterDecodesBack();
+    void placeholdersEncodeToTheirByte();
+    void largeInputRoundTrips();
+};
+
+void Cp932CodecTest::knownTextBothWays_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("empty") << QString() << QByteArray();
+    QTest::newRow("ascii request line")
+        << QStringLiteral("GET /index.html HTTP/1.0") << QByteArray("GET /index.html HTTP/1.0");
+    QTest::newRow("backslash and tilde stay ascii")
+        << QStringLiteral("C:\\~user") << QByteArray("C:\\~user");
+    QTest::newRow("control characters")
+        << QStringLiteral("\t\r\n\x1b\x7f") << QByteArray("\t\r\n\x1b\x7f");
+    QTest::newRow("full width") << QStringLiteral(u"日本語のテキスト")
+                                << fromHex("93FA967B8CEA82CC8365834C83588367");
+    QTest::newRow("half width katakana") << QStringLiteral(u"ﾊﾞｰｼﾞｮﾝ") << fromHex("CADEB0BCDEAEDD");
+    QTest::newRow("trail byte is a backslash")
+        << QStringLiteral(u"表示\\ソ") << fromHex("955C8EA65C835C");
+    QTest::newRow("nec row 13") << QStringLiteral(u"①Ⅰ№") << fromHex("874087548782");
+    QTest::newRow("ibm extension is canonical over nec-selected")
+        << QStringLiteral(u"髙ⅰ纊￤") << fromHex("FBFCFA40FA5CFA55");
+    QTest::newRow("jis row is canonical over nec row 13 and ibm")
+        << QStringLiteral(u"∵￢≒") << fromHex("81E681CA81E0");
+    QTest::newRow("full width tilde, reverse solidus, yen")
+        << QStringLiteral(u"～＼￥") << fromHex("8160815F818F");
+    QTest::newRow("user-defined area")
+        << QStringLiteral(u"\uE000\uE0BB\uE0BC\uE757") << fromHex("F040F0FCF140F9FC");
+    QTest::newRow("mixed answer")
+        << QStringLiteral(u"HTTP/1.0 200 OK\r\nタイトル: ﾃｽﾄ①\r\n")
+        << fromHex("485454502F312E3020323030204F4B0D0A835E83438367838B3A20C3BDC487400D0A");
+
+    // Bytes without a character of their own stay visible as placeholders.
+    QTest::newRow("zero byte") << QString(placeholder(0x00)) << fromHex("00");
+    QTest::newRow("zero bytes inside text")
+        << QStringLiteral("a") + placeholder(0x00) + QStringLiteral("b") + placeholder(0x00)
+        << fromHex("61006200");
+    QTest::newRow("bytes outside the code page")
+        << placeholder(0x80) + placeholder(0xA0) + placeholder(0xFD) + placeholder(0xFE) +
+               placeholder(0xFF)
+        << fromHex("80A0FDFEFF");
+    QTest::newRow("lead byte at the end")
+        << QStringLiteral(u"あ") + placeholder(0x82) << fromHex("82A082");
+    QTest::newRow("lead byte before an invalid trail")
+        << placeholder(0x81) + QStringLiteral("\x7f") + placeholder(0x81) + QStringLiteral(" ")
+        << fromHex("817F8120");
+    QTest::newRow("lead byte before zero")
+        << placeholder(0x88) + placeholder(0x00) << fromHex("8800");
+    QTest::newRow("undefined pair") << placeholder(0x85) + QStringLiteral("@") << fromHex("8540");
+    QTest::newRow("undefined pair whose trail is a lead")
+        << placeholder(0xEB) + QStringLiteral(u"漢") << fromHex("EB8ABF");
+    QTest::newRow("nec-selected duplicate is raw")
+        << placeholder(0xED) + QStringLiteral("@") << fromHex("ED40");
+    QTest::newRow("nec-selected duplicate before a lead byte at the end")
+        << placeholder(0xEE) + placeholder(0xEF) << fromHex("EEEF");
+    QTest::newRow("nec-selected duplicate whose trail starts a pair")
+        << placeholder(0xEE) + QStringLiteral(u"ﾟ") << fromHex("EEDF");
+}
+
+void Cp932CodecTest::knownTextBothWays() {
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+
+    QCOMPARE(cp932::decode(toBytes(bytes)), text);
+    QCOMPARE(toByteArray(cp932::encode(text)), bytes);
+}
+
+void Cp932CodecTest::encodeOnly_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("nul character")
+        << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << QByteArray("a\0b", 3);
+    QTest::newRow("yen sign has no form") << QStringLiteral(u"¥100") << QByteArray("?100");
+    QTest::newRow("euro sign") << QStringLiteral(u"5€") << QByteArray("5?");
+    QTest::newRow("wave dash has no form of its own") << QStringLiteral(u"〜") << QByteArray("?");
+    QTest::newRow("latin-1 outside the code page")
+        << QStringLiteral(u"é\u00A0\u0080") << QByteArray("???");
+    QTest::newRow("emoji is one character") << QStringLiteral(u"a😀b") << QByteArray("a?b");
+    QTest::newRow("two emoji") << QStringLiteral(u"😀😀") << QByteArray("??");
+    QTest::newRow("lone high surrogate")
+        << QString(QChar(0xD83D)) + QStringLiteral("x") << QByteArray("?x");
+    QTest::newRow("lone low surrogate")
+        << QString(QChar(0xDE00)) + QStringLiteral(u"あ") << fromHex("3F82A0");
+    QTest::newRow("high surrogate at the end")
+        << QStringLiteral("x") + QChar(0xD83D) << QByteArray("x?");
+    QTest::newRow("placeholder between characters")
+        << QStringLiteral(u"日") + placeholder(0x8E) + QStringLiteral(u"本")
+        << fromHex("93FA8E967B");
+}
+
+void Cp932CodecTest::encodeOnly() {
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+
+    QCOMPARE(toByteArray(cp932::encode(text)), bytes);
+}
+
+void Cp932CodecTest::randomBytesRoundTrip_data() {
+    QTest::addColumn<int>("profile");
+    QTest::addColumn<int>("maxLength");
+
+    QTest::newRow("uniform") << int(Profile::Uniform) << 64;
+    QTest::newRow("lead bytes") << int(Profile::LeadBytes) << 64;
+    QTest::newRow("zero bytes") << int(Profile::ZeroBytes) << 64;
+    QTest::newRow("extension rows") << int(Profile::Extensions) << 64;
+    QTest::newRow("tricky bytes") << int(Profile::Tricky) << 16;
+    QTest::newRow("tricky bytes, long") << int(Profile::Tricky) << 4096;
+}
+
+void Cp932CodecTest::randomBytesRoundTrip() {
+    QFETCH(int, profile);
+    QFETCH(int, maxLength);
+
+    std::mt19937 random(932u + static_cast<unsigned>(profile));
+    std::uniform_int_distribution<std::size_t> length(0, static_cast<std::size_t>(maxLength));
+    for (int i = 0; i < 5000; ++i) {
+        const ByteText bytes = randomBytes(random, static_cast<Profile>(profile), length(random));
+        const QString text = cp932::decode(bytes);
+        if (cp932::encode(text) != bytes) {
+            QFAIL(qPrintable(QStringLiteral("no round trip for %1")
+                                 .arg(QString::fromLatin1(toByteArray(bytes).toHex(' ')))));
+        }
+        QVERIFY(text.size() <= static_cast<qsizetype>(bytes.size()));
+        QVERIFY(text.size() * 2 >= static_cast<qsizetype>(bytes.size()));
+        QVERIFY(!text.contains(QChar::ReplacementCharacter));
+        QVERIFY(!hasSurrogate(text));
+    }
+}
+
+void Cp932CodecTest::everyShortByteStringRoundTrips() {
+    for (unsigned first = 0; first < 256; ++first) {
+        for (unsigned second = 0; second < 256; ++second) {
+            for (const int third : {0x00, 0x40, 0x81, 0xFF}) {
+                const ByteText bytes = {static_cast<char>(first), static_cast<char>(second),
+                                        static_cast<char>(third)};
+                for (std::size_t length = 1; length <= 3; ++length) {
+                    const ByteText prefix = bytes.substr(0, length);
+                    if (cp932::encode(cp932::decode(prefix)) != prefix) {
+                        QFAIL(qPrintable(
+                            QStringLiteral("no round trip for %1")
+                                .arg(QString::fromLatin1(toByteArray(prefix).toHex(' ')))));
+                    }
+                }
+            }
+        }
+    }
+}
+
+void Cp932CodecTest::everyEncodableCharacterDecodesBack() {
+    int characters = 0;
+    for (char32_t code = 1; code < 0x10000; ++code) {
+        const QChar ch(static_cast<char16_t>(code));
+        if (ch.isSurrogate() || (code >= cp932::RawByteBase && code < cp932::RawByteBase + 256)) {
+            continue;
+        }
+        const QString text(ch);
+        const ByteText bytes = cp932::encode(text);
+        if (bytes == "?" && code != '?') {
+            continue;
+        }
+        ++characters;
+        QVERIFY(bytes.size() == 1 || bytes.size() == 2);
+        if (cp932::decode(bytes) != text) {
+            QFAIL(qPrintable(QStringLiteral("U+%1 does not come back")
+                                 .arg(static_cast<unsigned>(code), 4, 16, QLatin1Char('0'))));
+        }
+    }
+    // ASCII but NUL, half-width katakana, JIS X 0208, what NEC row 13 and then the IBM
+    // extensions add to it, and the user-defined area.
+    QCOMPARE(characters, 127 + 63 + 6879 + 74 + 373 + 1880);
+}
+
+void Cp932CodecTest::placeholdersEncodeToTheirByte() {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        QCOMPARE(cp932::encode(placeholder(byte)), ByteText(1, static_cast<char>(byte)));
+    }
+}
+
+void Cp932CodecTest::largeInputRoundTrips() {
+    std::mt19937 random(20240932u);
+    ByteText bytes = randomBytes(random, Profile::Uniform, 1 << 20);
+    bytes += toBytes(fromHex("93FA967B8CEA82CC8365834C83588367CADEB0BC00"));
+    const QString text = cp932::decode(bytes);
+    QVERIFY(text.endsWith(QStringLiteral(u"日本語のテキストﾊﾞｰｼ") + placeholder(0)));
+    QVERIFY(cp932::encode(text) == bytes);
+}
+
+QTEST_GUILESS_MAIN(Cp932CodecTest)
+#include "cp932_codec_test.moc"
