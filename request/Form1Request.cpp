@@ -27,7 +27,8 @@ void TForm1::cboUrlChange(QObject* /*Sender*/) {
     MakeCommand(this);
     if (url.empty())
         edtRequest->clear();
-    btnExec->setEnabled(!edtRequest->text().isEmpty());
+    // Never during a run: one run at a time.
+    btnExec->setEnabled(!edtRequest->text().isEmpty() && !runActive());
 }
 
 void TForm1::edtProxyUrlChange(QObject* /*Sender*/) {

@@ -1,12 +1,129 @@
 // Starting, watching, cancelling and ending a run.
 
+#include "request/HistoryEntry.h"
+#include "request/TargetParse.h"
+#include "transfer/SharedTransfer.h"
+#include "transfer/Sockets.h"
 #include "transfer/TSockThread.h"
+#include "window/ClickLabel.h"
 #include "window/Form1.h"
+#include "window/ImageList.h"
+#include "window/Pictures.h"
+#include "window/RadioGroup.h"
+#include "window/SharedSettings.h"
+#include "window/Toolkit.h"
 
-void TForm1::btnExecClick(QObject* /*Sender*/) {}
-void TForm1::TSockThreadTerminate(QObject* /*Sender*/) {}
-void TForm1::btnCancelClick(QObject* /*Sender*/) {}
-void TForm1::Timer1Timer(QObject* /*Sender*/) {}
-void TForm1::imgIconClick(QObject* /*Sender*/) {}
-void TForm1::FormClose(QObject* /*Sender*/) {}
-void TForm1::Open2Click(QObject* /*Sender*/) {}
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+// Holds a finished run's thread until the event loop that ran its end-of-run handler gets
+// control back: the handler is still on the thread object's call stack while it runs, and
+// a deferred delete is not carried out by a loop nested inside it.
+class FinishedRun : public QObject {
+public:
+    FinishedRun(std::unique_ptr<TSockThread> thread, QObject* parent)
+        : QObject(parent), thread_(std::move(thread)) {}
+
+private:
+    std::unique_ptr<TSockThread> thread_; // its destructor joins
+};
+
+void closeActiveSocket() {
+    const SocketHandle socket = ActiveSocket.load();
+    sockets::shutdown(socket, sockets::ShutdownBoth);
+    sockets::close(socket);
+}
+
+} // namespace
+
+void TForm1::btnExecClick(QObject* /*Sender*/) {
+    // The run's state is single: a second run waits until the first has ended.
+    if (runActive())
+        return;
+    lblProxyClick(this);
+    toolkit::setText(cboUrl, trimControls(toolkit::text(cboUrl)));
+    const ByteText url = toolkit::text(cboUrl);
+    toolkit::setApplicationTitle(url + " - " + AppName);
+    setWindowTitle(toolkit::qs(toolkit::applicationTitle()));
+    Timer1->start();
+    rgrRequest->setEnabled(false);
+    rgrVersion->setEnabled(false);
+    btnCancel->setEnabled(true);
+    btnExec->setEnabled(false);
+    cboUrl->setEnabled(false);
+    New1->setEnabled(false);
+    toolkit::setBusyPointer(true);
+    const ByteText entry = historyEntry(url);
+    if (toolkit::findTextIgnoringCase(cboUrl, entry) < 0)
+        toolkit::insertItem(cboUrl, 0, entry);
+    redResult->clear();
+    worker_ = std::make_unique<TSockThread>(false);
+    btnCancel->setEnabled(true);
+    btnCancel->setFocus();
+}
+
+void TForm1::TSockThreadTerminate(QObject* /*Sender*/) {
+    if (worker_)
+        (new FinishedRun(std::move(worker_), this))->deleteLater();
+    toolkit::setViewText(redResult, ResultText);
+    rgrRequest->setEnabled(true);
+    rgrVersion->setEnabled(true);
+    btnCancel->setEnabled(false);
+    btnExec->setEnabled(true);
+    btnExec->setFocus();
+    cboUrl->setEnabled(true);
+    cboUrl->setFocus();
+    New1->setEnabled(true);
+    Timer1->stop();
+    ImageList1->draw(IdlePicture, imgIcon);
+    toolkit::setBusyPointer(false);
+    imgIcon->repaint();
+    repaint();
+}
+
+void TForm1::btnCancelClick(QObject* /*Sender*/) {
+    btnCancel->setEnabled(false);
+    closeActiveSocket();
+    cboUrl->setEnabled(true);
+    cboUrl->setFocus();
+}
+
+void TForm1::Timer1Timer(QObject* /*Sender*/) {
+    const QIcon frame = ImageList1->icon(IconFrame);
+    QApplication::setWindowIcon(frame);
+    setWindowIcon(frame);
+    ImageList1->draw(IconFrame, imgIcon);
+    imgIcon->repaint();
+    IconFrame = 1 - IconFrame;
+}
+
+void TForm1::imgIconClick(QObject* /*Sender*/) {
+    if (btnCancel->isEnabled())
+        btnCancelClick(this);
+    else if (btnExec->isEnabled())
+        btnExecClick(this);
+}
+
+void TForm1::FormClose(QObject* /*Sender*/) {
+    if (btnCancel->isEnabled())
+        closeActiveSocket();
+}
+
+void TForm1::Open2Click(QObject* /*Sender*/) {
+    if (runActive())
+        return;
+    toolkit::setText(cboUrl, trimControls(toolkit::selectedText(redResult)));
+    cboUrl->setEnabled(true);
+    cboUrl->setFocus();
+    cboUrlChange(this);
+    btnExecClick(this);
+}

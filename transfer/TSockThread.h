@@ -1,3 +1,54 @@
 #pragma once
-// Placeholder until the transfer thread lands.
-class TSockThread {};
+// The worker of one run: connects to the server the target parse chose, sends the request,
+// collects the whole answer and reports every stage to the window.
+
+#include "transfer/Sockets.h"
+#include "window/Cp932Codec.h"
+#include "window/WorkerThread.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+class TForm1;
+
+class TSockThread final : public WorkerThread {
+public:
+    // On the window's thread: takes the run's host and port, attaches Form1's end-of-run
+    // handler and, unless createSuspended, starts the body.
+    explicit TSockThread(bool createSuspended);
+    ~TSockThread() override;
+
+    // The step the run has reached (1 to 13); CheckCancel leaves 1 after a cancel, else 0.
+    std::int32_t Stage = 0;
+    // The request bytes, built by MakeRequest right before they are sent.
+    ByteText SendText;
+    // The chunk just received, zero-terminated.
+    std::array<char, 4096> RecvBuf{};
+
+protected:
+    void Execute() override;
+
+private:
+    // Run on the window's thread while the body waits.
+    void ShowStage();
+    void MakeRequest();
+    void CheckCancel();
+    void ShowChunk();
+
+    void transfer();
+    void report(std::int32_t stage);
+    void onWindow(void (TSockThread::*operation)());
+    bool sendRequest();
+    void exitA();
+    void exitB();
+    void exitC();
+
+    TForm1* form_;
+    // Copies taken when the run starts, so edits on the window meanwhile cannot reach the run.
+    ByteText host_;
+    std::uint16_t port_;
+    std::size_t chunkLength_ = 0;
+    SocketHandle socket_ = InvalidSocket;
+    bool libraryStarted_ = false;
+};

@@ -1,5 +1,6 @@
 // Building the main window and applying the settings file.
 
+#include "transfer/SharedTransfer.h"
 #include "transfer/TSockThread.h"
 #include "window/ClientArea.h"
 #include "window/Form1.h"
@@ -22,6 +23,16 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 }
 
 TForm1::~TForm1() {
+    // A run still going must not report to the window being torn down: its socket is closed so
+    // a blocked call fails, its pending and later reports are dropped, and it is waited for.
+    if (worker_) {
+        const SocketHandle socket = ActiveSocket.load();
+        sockets::shutdown(socket, sockets::ShutdownBoth);
+        sockets::close(socket);
+        worker_->abandon();
+        worker_->join();
+        worker_.reset();
+    }
     if (Form1 == this)
         Form1 = nullptr;
 }

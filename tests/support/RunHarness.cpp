@@ -1,0 +1,68 @@
+#include "support/RunHarness.h"
+
+#include "window/Form1.h"
+#include "window/PanelStatusBar.h"
+#include "window/Toolkit.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+StageRecorder::StageRecorder(TForm1& form)
+    : state_(form.StatusBar1->panel(0)), detail_(form.StatusBar1->panel(1)) {
+    state_->installEventFilter(this);
+    detail_->installEventFilter(this);
+}
+
+StageRecorder::~StageRecorder() {
+    state_->removeEventFilter(this);
+    detail_->removeEventFilter(this);
+}
+
+bool StageRecorder::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint && (watched == state_ || watched == detail_)) {
+        const Texts texts{state_->text(), detail_->text()};
+        if (seen_.isEmpty() || seen_.last() != texts)
+            seen_.append(texts);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void startRun(TForm1& form, std::string_view url) {
+    toolkit::setText(form.cboUrl, url);
+    form.btnExecClick(form.btnExec);
+}
+
+bool waitForRunEnd(const TForm1& form, int timeoutMs) {
+    return QTest::qWaitFor([&] { return !form.runActive(); }, timeoutMs);
+}
+
+QString statusState(const TForm1& form) { return form.StatusBar1->panel(0)->text(); }
+QString statusDetail(const TForm1& form) { return form.StatusBar1->panel(1)->text(); }
+
+std::string withCrLf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            out += "\r\n";
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+int procEntryCount(const char* directory) {
+    return static_cast<int>(
+        QDir(QString::fromLatin1(directory)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+}
+
+std::string loopbackUrl(std::uint16_t port, std::string_view path) {
+    return "http://127.0.0.1:" + std::to_string(port) + std::string(path);
+}

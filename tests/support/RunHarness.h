@@ -1,0 +1,53 @@
+#pragma once
+// Helpers for tests that drive runs through the real window.
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class QLabel;
+class TForm1;
+
+// The status texts each time the status bar is painted: ShowStage repaints at once, so every
+// stage shows up even when the next follows before the event loop runs again. Repeats of the
+// same pair are kept once.
+class StageRecorder : public QObject {
+public:
+    explicit StageRecorder(TForm1& form);
+    ~StageRecorder() override;
+
+    using Texts = QPair<QString, QString>;
+    const QList<Texts>& seen() const { return seen_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLabel* state_;
+    QLabel* detail_;
+    QList<Texts> seen_;
+};
+
+// Puts bytes into the URL box as if typed (the target parse runs) and presses execute.
+void startRun(TForm1& form, std::string_view url);
+
+// Waits, serving the event loop, until the run's end-of-run handler has run.
+bool waitForRunEnd(const TForm1& form, int timeoutMs = 20'000);
+
+// The two status panels.
+QString statusState(const TForm1& form);
+QString statusDetail(const TForm1& form);
+
+// CR LF for every line end: CR LF, lone CR and lone LF each end a line.
+std::string withCrLf(std::string_view text);
+
+// Entries of a /proc directory such as "/proc/self/fd" or "/proc/self/task".
+int procEntryCount(const char* directory);
+
+// "http://127.0.0.1:<port><path>"
+std::string loopbackUrl(std::uint16_t port, std::string_view path = "/");

@@ -1,0 +1,212 @@
+// The thread facility: run-and-wait on the window's thread, the end-of-run handler, and
+// abandoning a thread whose window goes away.
+
+#include "support/RunHarness.h"
+#include "window/WorkerThread.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class Probe final : public WorkerThread {
+public:
+    using Body = std::function<void(Probe&)>;
+    explicit Probe(Body body, bool createSuspended = false) : body_(std::move(body)) {
+        if (!createSuspended)
+            start();
+    }
+    ~Probe() override {
+        abandon();
+        join();
+    }
+    bool runOnWindow(const std::function<void()>& fn) { return Synchronize(fn); }
+
+protected:
+    void Execute() override { body_(*this); }
+
+private:
+    Body body_;
+};
+
+bool onWindowThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
+
+// Lets the body reach its next run-and-wait call while the window's thread serves nothing.
+void letTheBodyBlock(const std::atomic<bool>& reached) {
+    while (!reached)
+        std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(30ms);
+}
+
+} // namespace
+
+class WorkerThreadTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void runAndWaitRunsOnTheWindowThreadWhileTheBodyWaits() {
+        std::vector<int> seen;
+        bool allOnWindowThread = true;
+        int progress = 0; // written by the body between calls, read inside them
+        Probe probe([&](Probe& self) {
+            for (int i = 0; i < 20; ++i) {
+                self.runOnWindow([&] {
+                    allOnWindowThread = allOnWindowThread && onWindowThread();
+                    seen.push_back(progress);
+                });
+                ++progress;
+            }
+        });
+        QTRY_VERIFY(probe.finished());
+        probe.join();
+        QVERIFY(allOnWindowThread);
+        std::vector<int> expected(20);
+        for (int i = 0; i < 20; ++i)
+            expected[static_cast<std::size_t>(i)] = i;
+        QCOMPARE(seen, expected);
+    }
+
+    void endOfRunHandlerRunsAfterTheBodyOnTheWindowThread() {
+        bool bodyReturned = false;
+        bool handlerSawBodyReturned = false;
+        bool handlerOnWindowThread = false;
+        int handlerRuns = 0;
+        Probe probe([&](Probe&) { bodyReturned = true; }, true);
+        probe.setOnTerminate([&] {
+            handlerSawBodyReturned = bodyReturned;
+            handlerOnWindowThread = onWindowThread();
+            ++handlerRuns;
+        });
+        probe.start();
+        QTRY_VERIFY(probe.finished());
+        probe.join();
+        QCOMPARE(handlerRuns, 1);
+        QVERIFY(handlerSawBodyReturned);
+        QVERIFY(handlerOnWindowThread);
+    }
+
+    void createdSuspendedRunsNothingUntilStarted() {
+        std::atomic<bool> ran = false;
+        Probe probe([&](Probe&) { ran = true; }, true);
+        QTest::qWait(50);
+        QVERIFY(!ran);
+        QVERIFY(!probe.finished());
+        probe.start();
+        QTRY_VERIFY(probe.finished());
+        QVERIFY(ran);
+    }
+
+    void abandonDropsPendingAndLaterCallsAndTheEndOfRunHandler() {
+        std::atomic<bool> reached = false;
+        bool firstRan = false;
+        bool secondRan = false;
+        bool handlerRan = false;
+        std::atomic<int> results = -1;
+        Probe probe(
+            [&](Probe& self) {
+                reached = true;
+                const bool first = self.runOnWindow([&] { firstRan = true; });
+                const bool second = self.runOnWindow([&] { secondRan = true; });
+                results = (first ? 1 : 0) + (second ? 2 : 0);
+            },
+            true);
+        probe.setOnTerminate([&] { handlerRan = true; });
+        probe.start();
+        letTheBodyBlock(reached);
+        probe.abandon();
+        probe.join();
+        QCOMPARE(results.load(), 0);
+        QTest::qWait(50); // a wake-up already queued must find nothing to run
+        QVERIFY(!firstRan);
+        QVERIFY(!secondRan);
+        QVERIFY(!handlerRan);
+        QVERIFY(probe.finished());
+    }
+
+    void abandonAfterTheBodyReturnedSkipsTheEndOfRunHandler() {
+        std::atomic<bool> reached = false;
+        bool handlerRan = false;
+        Probe probe([&](Probe&) { reached = true; }, true);
+        probe.setOnTerminate([&] { handlerRan = true; });
+        probe.start();
+        letTheBodyBlock(reached); // the body has returned and its handler call is pending
+        probe.abandon();
+        probe.join();
+        QTest::qWait(50);
+        QVERIFY(!handlerRan);
+    }
+
+    void joinServesTheCallsTheBodyWaitsFor() {
+        int calls = 0;
+        bool handlerRan = false;
+        Probe probe(
+            [&](Probe& self) {
+                for (int i = 0; i < 5; ++i)
+                    self.runOnWindow([&] { ++calls; });
+            },
+            true);
+        probe.setOnTerminate([&] { handlerRan = true; });
+        probe.start();
+        probe.join(); // without an event loop
+        QCOMPARE(calls, 5);
+        QVERIFY(handlerRan);
+    }
+
+    void aFailureOnTheWindowThreadReachesTheBody() {
+        QString caught;
+        Probe probe([&](Probe& self) {
+            try {
+                self.runOnWindow([] { throw std::runtime_error("window call failed"); });
+            } catch (const std::runtime_error& e) {
+                caught = QString::fromLatin1(e.what());
+            }
+        });
+        QTRY_VERIFY(probe.finished());
+        probe.join();
+        QCOMPARE(caught, QStringLiteral("window call failed"));
+    }
+
+    void destroyingARunningThreadEndsItAtItsNextCall() {
+        std::atomic<bool> reached = false;
+        std::atomic<int> callsMade = 0;
+        auto probe = std::make_unique<Probe>([&](Probe& self) {
+            reached = true;
+            while (self.runOnWindow([] {}))
+                ++callsMade;
+        });
+        letTheBodyBlock(reached);
+        const auto started = std::chrono::steady_clock::now();
+        probe.reset();
+        QVERIFY(std::chrono::steady_clock::now() - started < 2s);
+        QCOMPARE(callsMade.load(), 0);
+    }
+
+    void threadsAndDescriptorsAreReleased() {
+        auto once = [] {
+            Probe probe([](Probe& self) { self.runOnWindow([] {}); });
+            probe.setOnTerminate([] {});
+            QTRY_VERIFY(probe.finished());
+        };
+        once();
+        const int tasks = procEntryCount("/proc/self/task");
+        const int descriptors = procEntryCount("/proc/self/fd");
+        for (int i = 0; i < 50; ++i)
+            once();
+        QCOMPARE(procEntryCount("/proc/self/task"), tasks);
+        QCOMPARE(procEntryCount("/proc/self/fd"), descriptors);
+    }
+};
+
+QTEST_MAIN(WorkerThreadTest)
+#include "worker_thread_test.moc"

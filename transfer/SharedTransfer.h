@@ -1,0 +1,18 @@
+#pragma once
+// What a run shares between the worker and the window's thread.
+
+#include "transfer/Sockets.h"
+#include "window/Cp932Codec.h"
+
+#include <atomic>
+
+// The run's socket: stored by the worker when it creates it, shut down and closed by the
+// window's thread to interrupt the worker (cancel, window close).
+extern std::atomic<SocketHandle> ActiveSocket;
+
+// The answer so far, every received byte. Written by the worker during a run; the window's
+// thread reads it only in the end-of-run handler.
+extern ByteText ResultText;
+
+// The picture the next animation tick shows: 0 or 1, carried on from run to run.
+extern int IconFrame;

@@ -1,0 +1,252 @@
+#include "transfer/TSockThread.h"
+
+#include "request/SharedTarget.h"
+#include "transfer/SharedTransfer.h"
+#include "window/Form1.h"
+#include "window/PanelStatusBar.h"
+#include "window/RadioGroup.h"
+#include "window/SharedSettings.h"
+#include "window/Toolkit.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// The window has gone: nothing is left to report to.
+struct Abandoned {};
+
+constexpr std::uint16_t SocketLibraryVersion = 0x0101;
+
+} // namespace
+
+TSockThread::TSockThread(bool createSuspended)
+    : form_(Form1), host_(ServerHost), port_(ServerPort) {
+    // Until the body stores its own socket, a cancel must not reach an earlier run's handle.
+    ActiveSocket = InvalidSocket;
+    setOnTerminate([form = form_] {
+        toolkit::guarded([form] { form->TSockThreadTerminate(nullptr); });
+    });
+    if (!createSuspended)
+        start();
+}
+
+TSockThread::~TSockThread() {
+    abandon();
+    join();
+}
+
+void TSockThread::Execute() {
+    try {
+        transfer();
+    } catch (...) {
+        sockets::close(socket_);
+        if (libraryStarted_)
+            sockets::cleanup();
+    }
+}
+
+void TSockThread::transfer() {
+    report(1);
+    ResultText.clear();
+    libraryStarted_ = true;
+    if (sockets::startup(SocketLibraryVersion) != 0) {
+        report(2);
+        return exitC();
+    }
+    socket_ = sockets::createStream();
+    ActiveSocket = socket_;
+    if (socket_ == InvalidSocket) {
+        report(3);
+        return exitC();
+    }
+    // A cancel made before the socket existed had nothing to close: it ends the run here.
+    onWindow(&TSockThread::CheckCancel);
+    if (Stage != 0) {
+        report(11);
+        return exitB();
+    }
+
+    sockets::Ipv4Address address = sockets::parseDottedAddress(host_.c_str());
+    if (address == sockets::NoAddress) {
+        const std::optional<sockets::Ipv4Address> found = sockets::lookupHost(host_.c_str());
+        if (!found) {
+            report(4);
+            return exitB();
+        }
+        address = *found;
+    }
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = sockets::hostToNetwork16(port_);
+    remote.sin_addr.s_addr = address;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = 0;
+    local.sin_addr.s_addr = 0;
+
+    if (sockets::bind(socket_, local) == sockets::SocketError) {
+        report(6);
+        return exitB();
+    }
+    report(5);
+    if (sockets::connect(socket_, remote) == sockets::SocketError) {
+        report(7);
+        return exitB();
+    }
+    report(8);
+    onWindow(&TSockThread::MakeRequest);
+    if (!sendRequest()) {
+        report(9);
+        return exitA();
+    }
+    report(10);
+    for (;;) {
+        const int received = sockets::receive(socket_, RecvBuf.data(), RecvBuf.size() - 1);
+        if (received == sockets::SocketError) {
+            onWindow(&TSockThread::CheckCancel);
+            if (Stage != 0) {
+                report(11);
+                return exitC(); // the cancel has closed the socket already
+            }
+            report(12);
+            return exitA();
+        }
+        if (received == 0) {
+            report(13);
+            return exitA();
+        }
+        chunkLength_ = static_cast<std::size_t>(received);
+        RecvBuf[chunkLength_] = '\0';
+        // Zero bytes are part of the answer too (an image body, say): keep every byte.
+        ResultText.append(RecvBuf.data(), chunkLength_);
+        onWindow(&TSockThread::ShowChunk);
+    }
+}
+
+// The system may take fewer bytes than offered; the rest follows until all is sent.
+bool TSockThread::sendRequest() {
+    std::size_t sent = 0;
+    while (sent < SendText.size()) {
+        const int count = sockets::send(socket_, SendText.data() + sent, SendText.size() - sent);
+        if (count <= 0)
+            return false;
+        sent += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+void TSockThread::exitA() {
+    sockets::shutdown(socket_, sockets::ShutdownBoth);
+    sockets::close(socket_);
+    sockets::cleanup();
+}
+
+void TSockThread::exitB() {
+    sockets::close(socket_);
+    sockets::cleanup();
+}
+
+void TSockThread::exitC() { sockets::cleanup(); }
+
+void TSockThread::report(std::int32_t stage) {
+    Stage = stage;
+    onWindow(&TSockThread::ShowStage);
+}
+
+void TSockThread::onWindow(void (TSockThread::*operation)()) {
+    if (!Synchronize([this, operation] { (this->*operation)(); }))
+        throw Abandoned{};
+}
+
+void TSockThread::ShowStage() {
+    const QString error = QStringLiteral("エラー");
+    QString state;
+    QString detail;
+    switch (Stage) {
+    case 1:
+        state = QStringLiteral("開始");
+        detail = toolkit::qs(toolkit::text(form_->edtRequest));
+        break;
+    case 2:
+        state = error;
+        detail = QStringLiteral("WinSock初期化失敗");
+        break;
+    case 3:
+        state = error;
+        detail = QStringLiteral("Socket作成失敗");
+        break;
+    case 4:
+        state = error;
+        detail = QStringLiteral("ホストアドレス取得失敗");
+        break;
+    case 5:
+        state = QStringLiteral("接続");
+        detail = toolkit::qs(host_);
+        break;
+    case 6:
+        state = error;
+        detail = QStringLiteral("bind失敗");
+        break;
+    case 7:
+        state = error;
+        detail = QStringLiteral("サーバへの接続失敗");
+        break;
+    case 8:
+        state = QStringLiteral("要求");
+        detail = toolkit::qs(toolkit::text(form_->edtRequest));
+        break;
+    case 9:
+        state = error;
+        detail = QStringLiteral("サーバへの送信失敗");
+        break;
+    case 10:
+        state = QStringLiteral("取得");
+        detail = toolkit::qs(RequestTarget);
+        break;
+    case 11:
+        state = QStringLiteral("中止");
+        detail = QStringLiteral("サーバからの受信中断");
+        break;
+    case 12:
+        state = error;
+        detail = QStringLiteral("サーバからの受信失敗");
+        break;
+    case 13:
+        state = QStringLiteral("完了");
+        break;
+    default:
+        break;
+    }
+    form_->StatusBar1->panel(0)->setText(state);
+    form_->StatusBar1->panel(1)->setText(detail);
+    // Shown now, even when the window's thread does not get back to its event loop soon.
+    form_->repaint();
+}
+
+void TSockThread::MakeRequest() {
+    SendText = toolkit::text(form_->edtRequest);
+    SendText += "\r\n";
+    if (form_->rgrVersion->itemIndex() != 0)
+        SendText += ExtraHeaders;
+    SendText += "\r\n";
+}
+
+void TSockThread::CheckCancel() { Stage = form_->btnCancel->isEnabled() ? 0 : 1; }
+
+void TSockThread::ShowChunk() {
+    std::vector<std::string_view> lines =
+        toolkit::splitLines(std::string_view(RecvBuf.data(), chunkLength_));
+    if (lines.empty())
+        return;
+    // Most chunks end inside a line: that line waits for the final text.
+    if (!lines.back().empty())
+        lines.pop_back();
+    toolkit::appendLines(form_->redResult, lines);
+}

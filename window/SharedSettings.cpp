@@ -1,0 +1,4 @@
+#include "window/SharedSettings.h"
+
+ByteText ExtraHeaders;
+ByteText AppName = "Vostrelline";

@@ -1,0 +1,152 @@
+#include "window/WorkerThread.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstdint>
+#include <system_error>
+#include <sys/eventfd.h>
+#include <unistd.h>
+#include <utility>
+
+WorkerThread::WorkerThread()
+    : windowThread_(std::this_thread::get_id()), wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    if (wakeFd_ < 0)
+        throw std::system_error(errno, std::generic_category(), "eventfd");
+    wakeNotifier_ = std::make_unique<QSocketNotifier>(wakeFd_, QSocketNotifier::Read);
+    QObject::connect(wakeNotifier_.get(), &QSocketNotifier::activated, wakeNotifier_.get(),
+                     [this] { runPendingCall(); });
+}
+
+WorkerThread::~WorkerThread() {
+    abandon();
+    join();
+    wakeNotifier_.reset();
+    ::close(wakeFd_);
+}
+
+void WorkerThread::setOnTerminate(std::function<void()> handler) {
+    onTerminate_ = std::move(handler);
+}
+
+void WorkerThread::start() {
+    if (thread_.joinable() || finished())
+        return;
+    thread_ = std::thread([this] { run(); });
+}
+
+void WorkerThread::abandon() {
+    {
+        const std::lock_guard lock(mutex_);
+        abandoned_ = true;
+    }
+    changed_.notify_all();
+}
+
+void WorkerThread::join() {
+    if (!thread_.joinable() || thread_.get_id() == std::this_thread::get_id())
+        return;
+    if (std::this_thread::get_id() == windowThread_) {
+        // The body may be waiting for this very thread: serve its calls until it is done.
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] {
+                return finished_ || (callState_ == CallState::Posted && !abandoned_);
+            });
+            if (finished_)
+                break;
+            lock.unlock();
+            runPendingCall();
+            lock.lock();
+        }
+    }
+    thread_.join();
+}
+
+bool WorkerThread::isAbandoned() const {
+    const std::lock_guard lock(mutex_);
+    return abandoned_;
+}
+
+bool WorkerThread::finished() const {
+    const std::lock_guard lock(mutex_);
+    return finished_;
+}
+
+bool WorkerThread::Synchronize(const std::function<void()>& fn) {
+    if (std::this_thread::get_id() == windowThread_) {
+        if (isAbandoned())
+            return false;
+        fn();
+        return true;
+    }
+    std::unique_lock lock(mutex_);
+    if (abandoned_)
+        return false;
+    pendingCall_ = &fn;
+    callState_ = CallState::Posted;
+    callFailure_ = nullptr;
+    wakeWindowThread();
+    changed_.notify_all();
+    // A call the window's thread has begun is waited for even when abandoned meanwhile: it
+    // still uses fn, which lives on this thread's stack.
+    changed_.wait(lock, [this] {
+        return callState_ == CallState::Done || (abandoned_ && callState_ != CallState::Running);
+    });
+    const bool ran = callState_ == CallState::Done;
+    pendingCall_ = nullptr;
+    callState_ = CallState::None;
+    if (callFailure_)
+        std::rethrow_exception(std::exchange(callFailure_, nullptr));
+    return ran;
+}
+
+void WorkerThread::run() {
+    try {
+        Execute();
+    } catch (...) {
+        // A body that fails ends its run as if it had returned.
+    }
+    if (onTerminate_) {
+        try {
+            Synchronize(onTerminate_);
+        } catch (...) {
+            // The handler's failure is the window's to show; the thread is done either way.
+        }
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        finished_ = true;
+    }
+    changed_.notify_all();
+}
+
+void WorkerThread::runPendingCall() {
+    std::uint64_t wakeCount = 0;
+    [[maybe_unused]] const auto drained = ::read(wakeFd_, &wakeCount, sizeof wakeCount);
+    const std::function<void()>* call = nullptr;
+    {
+        const std::lock_guard lock(mutex_);
+        if (abandoned_ || callState_ != CallState::Posted)
+            return;
+        callState_ = CallState::Running;
+        call = pendingCall_;
+    }
+    std::exception_ptr failure;
+    try {
+        (*call)();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        callFailure_ = failure;
+        callState_ = CallState::Done;
+    }
+    changed_.notify_all();
+}
+
+void WorkerThread::wakeWindowThread() const {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(wakeFd_, &one, sizeof one);
+}

@@ -1,0 +1,76 @@
+#pragma once
+// A thread object for work that must report to the window: the body runs on its own thread and
+// reaches the window only through run-and-wait calls, which run on the window's thread while
+// the body waits.
+//
+// The window's thread is woken through a descriptor it watches, and every value handed between
+// the threads passes under this object's own lock, so the hand-over is visible to race checkers
+// that cannot see inside the toolkit's event queue.
+
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class QSocketNotifier;
+
+class WorkerThread {
+public:
+    WorkerThread(const WorkerThread&) = delete;
+    WorkerThread& operator=(const WorkerThread&) = delete;
+    // Abandons and joins a body that is still running.
+    virtual ~WorkerThread();
+
+    // Run on the window's thread once the body has returned, unless abandoned by then.
+    // Attach it before start().
+    void setOnTerminate(std::function<void()> handler);
+
+    // Starts the body. A class that starts on creation calls this as the last step of its
+    // constructor: the body is a virtual call and must not meet a half-built object.
+    void start();
+
+    // For the window when it goes away: a pending run-and-wait call and every later one return
+    // at once without running, and the end-of-run handler is not run.
+    void abandon();
+    bool isAbandoned() const;
+
+    // Waits until the body and its end-of-run handler are done. Never call it from inside a
+    // run-and-wait call of this object.
+    void join();
+
+    // The body has returned and the end-of-run handler is done (or will never run).
+    bool finished() const;
+
+protected:
+    // Create on the window's thread: run-and-wait calls are delivered to the creating thread.
+    WorkerThread();
+
+    virtual void Execute() = 0;
+
+    // Runs fn on the window's thread and waits for it. False, without running fn, once the
+    // object has been abandoned. A failure of fn is thrown again here.
+    bool Synchronize(const std::function<void()>& fn);
+
+private:
+    enum class CallState { None, Posted, Running, Done };
+
+    void run();
+    void runPendingCall();
+    void wakeWindowThread() const;
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    const std::function<void()>* pendingCall_ = nullptr;
+    CallState callState_ = CallState::None;
+    std::exception_ptr callFailure_;
+    bool abandoned_ = false;
+    bool finished_ = false;
+
+    std::function<void()> onTerminate_;
+    std::thread::id windowThread_;
+    int wakeFd_ = -1;
+    std::unique_ptr<QSocketNotifier> wakeNotifier_;
+    std::thread thread_;
+};
