@@ -1,0 +1,213 @@
+#include "window/FileBytes.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string nativePath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+std::string_view view(const QByteArray& bytes) {
+    return {bytes.constData(), std::size_t(bytes.size())};
+}
+
+QByteArray bytesOf(const std::string& text) {
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+void writeWithQt(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readWithQt(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<cannot open>";
+    return file.readAll();
+}
+
+QByteArray everyByte() {
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes += char(i);
+    return bytes;
+}
+
+} // namespace
+
+class FileBytesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void roundTrip_data();
+    void roundTrip();
+    void readMissingFile();
+    void readDirectory();
+    void readWithoutPermission();
+    void readSpecialFilesDoesNotBlock_data();
+    void readSpecialFilesDoesNotBlock();
+    void readFailingPartWay();
+    void writeReplacesLongerContent();
+    void writeIntoMissingDirectory();
+    void writeOntoDirectory();
+    void writeReadOnlyFileLeavesItUntouched();
+    void writeToFullDevice();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void FileBytesTest::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+}
+
+void FileBytesTest::roundTrip_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << "empty.txt" << QByteArray();
+    QTest::newRow("text with line ends") << "a.txt" << QByteArray("HTTP/1.0 200 OK\r\n\r\nbody\n");
+    QTest::newRow("every byte value") << "binary" << everyByte();
+    QTest::newRow("larger than one read") << "big.bin" << everyByte().repeated(12 * 1024 + 7);
+    QTest::newRow("UTF-8 file name")
+        << QStringLiteral("結果 ファイル.txt") << QByteArray("\x8C\x8B\x89\xCA");
+}
+
+void FileBytesTest::roundTrip() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    const QString path = dir_->filePath(name);
+
+    const FileWrite written = writeFileBytes(nativePath(path), view(bytes));
+    QCOMPARE(written.status, FileWriteStatus::Ok);
+    QCOMPARE(written.errorNumber, 0);
+    QCOMPARE(readWithQt(path), bytes);
+
+    const FileRead read = readFileBytes(nativePath(path));
+    QCOMPARE(read.status, FileReadStatus::Ok);
+    QCOMPARE(read.errorNumber, 0);
+    QCOMPARE(bytesOf(read.bytes), bytes);
+}
+
+void FileBytesTest::readMissingFile() {
+    const FileRead read = readFileBytes(nativePath(dir_->filePath("vostrelline.ini")));
+    QCOMPARE(read.status, FileReadStatus::CannotOpen);
+    QCOMPARE(read.errorNumber, ENOENT);
+    QVERIFY(read.bytes.empty());
+}
+
+void FileBytesTest::readDirectory() {
+    const FileRead read = readFileBytes(nativePath(dir_->path()));
+    QCOMPARE(read.status, FileReadStatus::CannotOpen);
+    QCOMPARE(read.errorNumber, EISDIR);
+    QVERIFY(read.bytes.empty());
+}
+
+void FileBytesTest::readWithoutPermission() {
+    const QString path = dir_->filePath("secret.ini");
+    writeWithQt(path, "url=a\n");
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0), 0);
+    if (::access(QFile::encodeName(path).constData(), R_OK) == 0)
+        QSKIP("This user reads files regardless of their permissions");
+
+    const FileRead read = readFileBytes(nativePath(path));
+    QCOMPARE(read.status, FileReadStatus::CannotOpen);
+    QCOMPARE(read.errorNumber, EACCES);
+    QVERIFY(read.bytes.empty());
+}
+
+void FileBytesTest::readSpecialFilesDoesNotBlock_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("makeFifo");
+    QTest::newRow("FIFO without a writer") << QString() << true;
+    QTest::newRow("endless device") << QStringLiteral("/dev/zero") << false;
+}
+
+void FileBytesTest::readSpecialFilesDoesNotBlock() {
+    QFETCH(QString, path);
+    QFETCH(bool, makeFifo);
+    if (makeFifo) {
+        path = dir_->filePath("fifo.ini");
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (!QFile::exists(path)) {
+        QSKIP("No such device here");
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    const FileRead read = readFileBytes(nativePath(path));
+    QVERIFY(timer.elapsed() < 5000);
+    QCOMPARE(read.status, FileReadStatus::CannotOpen);
+    QVERIFY(read.bytes.empty());
+}
+
+void FileBytesTest::readFailingPartWay() {
+    // A regular file whose first read fails: the start of the address space is unmapped.
+    const std::string path = "/proc/self/mem";
+    if (::access(path.c_str(), R_OK) != 0)
+        QSKIP("No process memory file here");
+
+    const FileRead read = readFileBytes(path);
+    QCOMPARE(read.status, FileReadStatus::ReadFailed);
+    QCOMPARE(read.errorNumber, EIO);
+    QVERIFY(read.bytes.empty());
+}
+
+void FileBytesTest::writeReplacesLongerContent() {
+    const QString path = dir_->filePath("doc.txt");
+    writeWithQt(path, QByteArray(10000, 'x'));
+    QCOMPARE(writeFileBytes(nativePath(path), "short").status, FileWriteStatus::Ok);
+    QCOMPARE(readWithQt(path), QByteArray("short"));
+    QCOMPARE(writeFileBytes(nativePath(path), "").status, FileWriteStatus::Ok);
+    QCOMPARE(readWithQt(path), QByteArray());
+}
+
+void FileBytesTest::writeIntoMissingDirectory() {
+    const FileWrite written = writeFileBytes(nativePath(dir_->filePath("no/such/doc.txt")), "x");
+    QCOMPARE(written.status, FileWriteStatus::CannotCreate);
+    QCOMPARE(written.errorNumber, ENOENT);
+}
+
+void FileBytesTest::writeOntoDirectory() {
+    const FileWrite written = writeFileBytes(nativePath(dir_->path()), "x");
+    QCOMPARE(written.status, FileWriteStatus::CannotCreate);
+    QCOMPARE(written.errorNumber, EISDIR);
+}
+
+void FileBytesTest::writeReadOnlyFileLeavesItUntouched() {
+    const QString path = dir_->filePath("readonly.txt");
+    writeWithQt(path, "keep me");
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    if (::access(QFile::encodeName(path).constData(), W_OK) == 0)
+        QSKIP("This user writes files regardless of their permissions");
+
+    const FileWrite written = writeFileBytes(nativePath(path), "replaced");
+    QCOMPARE(written.status, FileWriteStatus::CannotCreate);
+    QCOMPARE(written.errorNumber, EACCES);
+    QCOMPARE(readWithQt(path), QByteArray("keep me"));
+}
+
+void FileBytesTest::writeToFullDevice() {
+    // Opens fine, then every write fails for want of space.
+    const std::string path = "/dev/full";
+    if (::access(path.c_str(), W_OK) != 0)
+        QSKIP("No full device here");
+
+    const FileWrite written = writeFileBytes(path, "some text");
+    QCOMPARE(written.status, FileWriteStatus::WriteFailed);
+    QCOMPARE(written.errorNumber, ENOSPC);
+}
+
+QTEST_GUILESS_MAIN(FileBytesTest)
+#include "file_bytes_test.moc"

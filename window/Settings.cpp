@@ -1,0 +1,167 @@
+#include "window/Settings.h"
+
+#include "request/HistoryEntry.h"
+
+#include <limits>
+
+namespace {
+
+constexpr std::string_view iniExtension = ".ini";
+
+bool isBlank(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+std::string_view trimLeft(std::string_view text) {
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    return text;
+}
+
+std::string_view trim(std::string_view text) {
+    text = trimLeft(text);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Only ASCII letters fold; a lead byte of a double-byte character never equals a
+// letter of a key name, so its trail byte is never compared.
+bool keyIs(std::string_view key, std::string_view lowerName) {
+    if (key.size() != lowerName.size())
+        return false;
+    for (std::size_t i = 0; i < key.size(); ++i)
+        if (asciiLower(key[i]) != lowerName[i])
+            return false;
+    return true;
+}
+
+std::string_view textBeforeNul(std::string_view bytes) {
+    return bytes.substr(0, bytes.find('\0'));
+}
+
+// A first-occurrence key: the first line decides, even when its value is empty.
+struct FirstValue {
+    bool seen = false;
+    std::string_view value;
+
+    void offer(std::string_view candidate) {
+        if (seen)
+            return;
+        seen = true;
+        value = trim(candidate);
+    }
+    bool given() const { return seen && !value.empty(); }
+};
+
+std::optional<std::int32_t> numberOr(const FirstValue& entry, std::int32_t fallback) {
+    if (!entry.given())
+        return std::nullopt;
+    return parseSettingsNumber(entry.value).value_or(fallback);
+}
+
+} // namespace
+
+std::string settingsPathFor(std::string_view executablePath) {
+    const std::size_t dot = executablePath.rfind('.');
+    const bool hasExtension =
+        dot != std::string_view::npos &&
+        executablePath.find_first_of("/\\:", dot + 1) == std::string_view::npos;
+    std::string path(hasExtension ? executablePath.substr(0, dot) : executablePath);
+    path += iniExtension;
+    return path;
+}
+
+std::optional<std::string_view> takeLine(std::string_view& rest) {
+    if (rest.empty())
+        return std::nullopt;
+    const std::size_t end = rest.find_first_of("\r\n");
+    if (end == std::string_view::npos) {
+        const std::string_view line = rest;
+        rest = {};
+        return line;
+    }
+    const std::string_view line = rest.substr(0, end);
+    const std::size_t terminatorLength = rest.substr(end).starts_with("\r\n") ? 2 : 1;
+    rest.remove_prefix(end + terminatorLength);
+    return line;
+}
+
+std::vector<std::string> splitSettingsLines(std::string_view fileBytes) {
+    std::vector<std::string> lines;
+    std::string_view rest = textBeforeNul(fileBytes);
+    while (const auto line = takeLine(rest))
+        lines.emplace_back(*line);
+    return lines;
+}
+
+std::optional<std::int32_t> parseSettingsNumber(std::string_view text) {
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty())
+        return std::nullopt;
+    // The magnitude of the most negative value is one more than the largest positive one.
+    const std::int64_t limit =
+        std::int64_t{std::numeric_limits<std::int32_t>::max()} + (negative ? 1 : 0);
+    std::int64_t magnitude = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        magnitude = magnitude * 10 + (c - '0');
+        if (magnitude > limit)
+            return std::nullopt;
+    }
+    return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+}
+
+Settings parseSettings(std::string_view fileBytes) {
+    Settings settings;
+    FirstValue proxy, http09, left, top, width, height, button;
+
+    std::string_view rest = textBeforeNul(fileBytes);
+    while (const auto line = takeLine(rest)) {
+        const std::size_t equals = line->find('=');
+        if (equals == std::string_view::npos)
+            continue;
+        const std::string_view key = line->substr(0, equals);
+        const std::string_view value = line->substr(equals + 1);
+        if (keyIs(key, "url")) {
+            settings.urls.push_back(historyEntry(trim(value)));
+        } else if (keyIs(key, "header")) {
+            settings.extraHeaders += trimLeft(value);
+            settings.extraHeaders += "\r\n";
+        } else if (keyIs(key, "proxy")) {
+            proxy.offer(value);
+        } else if (keyIs(key, "http09")) {
+            http09.offer(value);
+        } else if (keyIs(key, "left")) {
+            left.offer(value);
+        } else if (keyIs(key, "top")) {
+            top.offer(value);
+        } else if (keyIs(key, "width")) {
+            width.offer(value);
+        } else if (keyIs(key, "height")) {
+            height.offer(value);
+        } else if (keyIs(key, "button")) {
+            button.offer(value);
+        }
+    }
+
+    if (proxy.given())
+        settings.proxy = std::string(proxy.value);
+    if (http09.given())
+        settings.http09 = parseSettingsNumber(http09.value);
+    settings.left = numberOr(left, 0);
+    settings.top = numberOr(top, 0);
+    settings.width = numberOr(width, 520);
+    settings.height = numberOr(height, 1);
+    settings.hideButtons = numberOr(button, 1).value_or(1) == 0;
+    return settings;
+}
