@@ -172,13 +172,20 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void createComponents();
     void bindEvents();
     void buildWindow();
+    int menuBarHeight() const;
+    void layOutWhileHidden();
+    void setWindowSize(int width, int height);
+    void keepOnSomeScreen();
 
     ClientArea* client_;
+    // Centred on the screen when first shown, unless the settings file placed the window.
+    bool centreOnShow_ = true;
     // The run's worker; kept only so it is released and never outlives the window.
     std::unique_ptr<TSockThread> worker_;
     friend class TSockThread;

@@ -2,6 +2,7 @@
 
 #include "window/ClientArea.h"
 #include "window/Form1.h"
+#include "window/GeometryNow.h"
 #include "window/PanelStatusBar.h"
 
 #include <QAction>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
 
 void TForm1::FormResize(QObject* /*Sender*/) {
     pnlCommand->move(clientWidth() - pnlCommand->width() - 8, pnlCommand->y());
@@ -19,7 +21,9 @@ void TForm1::FormResize(QObject* /*Sender*/) {
         height = minimum;
     }
     const int gap = pnlCommand->width() != 0 ? 8 : 0;
-    pnlTerminal->setGeometry(8, 0, pnlCommand->x() - 8 - gap, height - StatusBar1->height() - 8);
+    // Qt keeps a negative size as given; a very narrow window just leaves the panel empty.
+    const int width = std::max(pnlCommand->x() - 8 - gap, 0);
+    setGeometryNow(pnlTerminal, QRect(8, 0, width, height - StatusBar1->height() - 8));
 }
 
 void TForm1::pnlTerminalResize(QObject* /*Sender*/) {

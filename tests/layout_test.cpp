@@ -1,0 +1,183 @@
+// The window's layout rules on a real window: the design figures, the minimum height, the
+// button panel, and growing with the window. Each case runs before and after the first show,
+// since Qt delivers a hidden widget's resize events only when it is shown.
+
+#include "window/ClientArea.h"
+#include "window/Form1.h"
+#include "window/PanelStatusBar.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+struct Figures {
+    int commandLeft, commandWidth;
+    int terminalWidth, terminalHeight;
+    int iconLeft, resultHeight, fieldWidth;
+};
+
+// Every control's place, for comparing whole layouts.
+QList<QRect> layoutOf(const TForm1& form) {
+    QList<QRect> rects{form.geometry()};
+    for (const QWidget* widget : form.findChildren<QWidget*>())
+        rects << widget->geometry();
+    return rects;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Figures)
+
+class LayoutTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TForm1> form;
+
+    void build(bool shown) {
+        form = std::make_unique<TForm1>();
+        if (shown) {
+            form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        }
+    }
+
+    void checkFigures(const Figures& f) {
+        const int clientWidth = form->clientWidth();
+        QCOMPARE(form->pnlCommand->geometry(), QRect(f.commandLeft, 0, f.commandWidth, 225));
+        QCOMPARE(form->pnlTerminal->geometry(), QRect(8, 0, f.terminalWidth, f.terminalHeight));
+        QCOMPARE(form->cboUrl->width(), f.terminalWidth);
+        QCOMPARE(form->edtProxyUrl->width(), f.terminalWidth);
+        QCOMPARE(form->pnlIcon->geometry(), QRect(f.iconLeft, 36, 36, 36));
+        QCOMPARE(form->redResult->geometry(), QRect(0, 80, f.terminalWidth, f.resultHeight));
+        QCOMPARE(form->edtServer->width(), f.fieldWidth);
+        QCOMPARE(form->edtProxy->width(), f.fieldWidth);
+        QCOMPARE(form->edtRequest->width(), f.fieldWidth);
+        QCOMPARE(form->StatusBar1->geometry(),
+                 QRect(0, form->clientHeight() - 17, clientWidth, 17));
+    }
+
+private slots:
+    void cleanup() { form.reset(); }
+
+    void designFigures_data() {
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("hideButtons");
+        QTest::addColumn<Figures>("figures");
+        const Figures withButtons{431, 73, 415, 217, 379, 137, 323};
+        const Figures withoutButtons{504, 0, 496, 217, 460, 137, 404};
+        QTest::newRow("buttons shown, before show") << false << false << withButtons;
+        QTest::newRow("buttons shown, on screen") << true << false << withButtons;
+        QTest::newRow("buttons hidden, before show") << false << true << withoutButtons;
+        QTest::newRow("buttons hidden, on screen") << true << true << withoutButtons;
+    }
+    void designFigures() {
+        QFETCH(bool, shown);
+        QFETCH(bool, hideButtons);
+        QFETCH(Figures, figures);
+        build(shown);
+        if (hideButtons)
+            form->BHideClick(form->BHide);
+        QCOMPARE(form->clientWidth(), 512);
+        QCOMPARE(form->clientHeight(), 242);
+        QCOMPARE(form->BHide->isChecked(), hideButtons);
+        checkFigures(figures);
+    }
+
+    void shrinkingSpringsBack_data() {
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<int>("how");
+        // Only a window on screen can be made low from outside.
+        QTest::addRow("window made low") << true << 0;
+        QTest::addRow("buttons hidden, window made low") << true << 3;
+        for (const bool shown : {false, true}) {
+            const char* when = shown ? "on screen" : "before show";
+            QTest::addRow("client height 100, %s", when) << shown << 1;
+            QTest::addRow("client size 512 by 1, %s", when) << shown << 2;
+        }
+    }
+    void shrinkingSpringsBack() {
+        QFETCH(bool, shown);
+        QFETCH(int, how);
+        build(shown);
+        form->setClientSize(640, 400);
+        QCOMPARE(form->clientHeight(), 400);
+        QCOMPARE(form->pnlTerminal->height(), 375);
+        switch (how) {
+        case 0:
+            form->resize(640, 40);
+            break;
+        case 1:
+            form->setClientHeight(100);
+            break;
+        case 2:
+            form->setClientSize(512, 1);
+            break;
+        case 3:
+            form->BHideClick(form->BHide);
+            form->resize(640, 1);
+            break;
+        }
+        QCOMPARE(form->clientHeight(), 242);
+        QCOMPARE(form->pnlTerminal->height(), 217);
+        QCOMPARE(form->redResult->height(), 137);
+        QCOMPARE(form->StatusBar1->y(), 225);
+    }
+
+    void hidingTwiceReturnsToFirstLayout_data() {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("before show") << false;
+        QTest::newRow("on screen") << true;
+    }
+    void hidingTwiceReturnsToFirstLayout() {
+        QFETCH(bool, shown);
+        build(shown);
+        const QList<QRect> first = layoutOf(*form);
+        // Through the menu item, so its check mark goes the way the user sees it.
+        form->BHide->trigger();
+        QVERIFY(form->BHide->isChecked());
+        QCOMPARE(form->pnlCommand->width(), 0);
+        QVERIFY(layoutOf(*form) != first);
+        form->BHide->trigger();
+        QVERIFY(!form->BHide->isChecked());
+        QCOMPARE(layoutOf(*form), first);
+        form->BHide->trigger();
+        form->BHide->trigger();
+        QCOMPARE(layoutOf(*form), first);
+    }
+
+    void widenedWindowWithButtonsHidden_data() {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("before show") << false;
+        QTest::newRow("on screen") << true;
+    }
+    void widenedWindowWithButtonsHidden() {
+        QFETCH(bool, shown);
+        build(shown);
+        form->BHideClick(form->BHide);
+        form->setClientSize(800, 300);
+        checkFigures({792, 0, 784, 275, 748, 195, 692});
+        // The icon stays at the right edge of the terminal panel.
+        QCOMPARE(form->pnlIcon->x() + form->pnlIcon->width(), form->pnlTerminal->width());
+        form->setClientSize(512, 242);
+        checkFigures({504, 0, 496, 217, 460, 137, 404});
+    }
+
+    void narrowWindowDoesNotBreak() {
+        // No minimum width: controls may shrink to nothing, but the rules still apply.
+        build(true);
+        form->setClientSize(60, 242);
+        QCOMPARE(form->pnlCommand->x(), form->clientWidth() - 73 - 8);
+        QCOMPARE(form->pnlTerminal->width(), std::max(form->clientWidth() - 73 - 8 - 16, 0));
+        QCOMPARE(form->clientHeight(), 242);
+        form->setClientSize(512, 242);
+        checkFigures({431, 73, 415, 217, 379, 137, 323});
+    }
+};
+
+QTEST_MAIN(LayoutTest)
+#include "layout_test.moc"

@@ -1,0 +1,418 @@
+// The settings file applied to a real window: at start-up and again as New does it.
+// The file lies beside the test executable, where the program looks for its own.
+
+#include "window/ClientArea.h"
+#include "window/Form1.h"
+#include "window/RadioGroup.h"
+#include "window/Settings.h"
+#include "window/SharedSettings.h"
+#include "window/Toolkit.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QtTest>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+QString settingsPath() {
+    const QByteArray executable = QFile::encodeName(QCoreApplication::applicationFilePath());
+    return QFile::decodeName(QByteArray::fromStdString(settingsPathFor(executable.toStdString())));
+}
+
+void removeSettings() {
+    const QString path = settingsPath();
+    if (QFileInfo(path).isDir())
+        QDir().rmdir(path);
+    else
+        QFile::remove(path);
+}
+
+void writeSettings(const QByteArray& bytes) {
+    removeSettings();
+    QFile file(settingsPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray programText(const QString& text) {
+    return QByteArray::fromStdString(cp932::encode(text));
+}
+
+QStringList items(const QComboBox* combo) {
+    QStringList list;
+    for (int i = 0; i < combo->count(); ++i)
+        list << combo->itemText(i);
+    return list;
+}
+
+// Noise without NUL bytes, so nothing ends the text early.
+QByteArray noise(qsizetype size) {
+    QRandomGenerator random(20240611);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& c : bytes)
+        c = static_cast<char>(random.bounded(1, 256));
+    return bytes;
+}
+
+enum class Unreadable { Directory, Fifo, OverSizeLimit, HugeBinary };
+enum class Placement { Exact, Centred, InsideScreen };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Unreadable)
+Q_DECLARE_METATYPE(Placement)
+
+class SettingsWindowTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TForm1> form;
+    QList<QPair<QString, QString>> errorBoxes;
+
+    void build() { form = std::make_unique<TForm1>(); }
+
+    void showAndWait() {
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    void checkCentred() {
+        const QRect area = form->screen()->availableGeometry();
+        const QPoint offset = form->frameGeometry().center() - area.center();
+        QVERIFY2(offset.manhattanLength() <= 2, qPrintable(QStringLiteral("off by %1,%2")
+                                                               .arg(offset.x())
+                                                               .arg(offset.y())));
+    }
+
+    void checkDefaults() {
+        QCOMPARE(form->clientWidth(), 512);
+        QCOMPARE(form->clientHeight(), 242);
+        QCOMPARE(form->cboUrl->count(), 0);
+        QVERIFY(!form->BHide->isChecked());
+        QCOMPARE(form->pnlCommand->width(), 73);
+        QCOMPARE(form->rgrVersion->tag(), 0);
+        QCOMPARE(form->edtProxyUrl->text(), QString());
+    }
+
+private slots:
+    void initTestCase() { toolkit::setApplicationTitle(AppName); }
+
+    void init() {
+        removeSettings();
+        errorBoxes.clear();
+        toolkit::setErrorBoxPresenter([this](const QString& title, const QString& text) {
+            errorBoxes.append({title, text});
+        });
+    }
+
+    void cleanup() {
+        form.reset();
+        toolkit::setErrorBoxPresenter({});
+        removeSettings();
+    }
+
+    void sampleFile() {
+        writeSettings("url=server1/\r\n"
+                      "url=/intranet/index.html\r\n"
+                      "proxy=proxyhost:8080\r\n"
+                      "width=640\r\n"
+                      "height=480\r\n"
+                      "button=0\r\n"
+                      "header=User-Agent: test\r\n"
+                      "header=Accept: text/plain\r\n");
+        build();
+        QCOMPARE(errorBoxes.size(), 0);
+        QCOMPARE(items(form->cboUrl),
+                 QStringList({"/http://intranet/index.html", "http://server1/"}));
+        QCOMPARE(form->cboUrl->currentText(), QString());
+        QCOMPARE(form->edtProxyUrl->text(), QStringLiteral("proxyhost:8080"));
+        QCOMPARE(form->edtProxy->text(), QStringLiteral("proxyhost:8080"));
+        QCOMPARE(form->rgrVersion->tag(), 1);
+        QCOMPARE(form->frameGeometry().size(), QSize(640, 480));
+        QCOMPARE(form->clientWidth(), 640);
+        QVERIFY(form->BHide->isChecked());
+        QCOMPARE(form->pnlCommand->width(), 0);
+        QCOMPARE(form->pnlTerminal->width(), 640 - 16);
+        QCOMPARE(form->pnlTerminal->height(), form->clientHeight() - 25);
+        QCOMPARE(ExtraHeaders, ByteText("User-Agent: test\r\nAccept: text/plain\r\n"));
+        showAndWait();
+        checkCentred();
+        QCOMPARE(form->geometry().size(), QSize(640, 480));
+    }
+
+    void noFileGivesDefaults() {
+        ExtraHeaders = "Left: over\r\n";
+        build();
+        QCOMPARE(errorBoxes.size(), 0);
+        checkDefaults();
+        QCOMPARE(ExtraHeaders, ByteText());
+        showAndWait();
+        checkCentred();
+        checkDefaults();
+    }
+
+    void unreadableFileIsReported_data() {
+        QTest::addColumn<Unreadable>("kind");
+        QTest::newRow("directory") << Unreadable::Directory;
+        QTest::newRow("named pipe without writer") << Unreadable::Fifo;
+        QTest::newRow("over a megabyte of settings") << Unreadable::OverSizeLimit;
+        QTest::newRow("huge binary file") << Unreadable::HugeBinary;
+    }
+    void unreadableFileIsReported() {
+        QFETCH(Unreadable, kind);
+        const QString path = settingsPath();
+        switch (kind) {
+        case Unreadable::Directory:
+            QVERIFY(QDir().mkdir(path));
+            break;
+        case Unreadable::Fifo:
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            break;
+        case Unreadable::OverSizeLimit:
+            writeSettings(QByteArray("url=a\n").repeated(1024 * 1024 / 6 + 1));
+            break;
+        case Unreadable::HugeBinary: {
+            writeSettings(noise(4096) + QByteArray(1, '\0'));
+            QFile file(path);
+            QVERIFY(file.resize(qint64{256} * 1024 * 1024));
+            break;
+        }
+        }
+        QElapsedTimer timer;
+        timer.start();
+        build();
+        QVERIFY(timer.elapsed() < 10000);
+        QCOMPARE(errorBoxes.size(), 1);
+        QCOMPARE(errorBoxes[0].first, QStringLiteral("Vostrelline"));
+        QCOMPARE(programText(errorBoxes[0].second),
+                 programText(QStringLiteral("ﾌｧｲﾙ %1 は開けません.").arg(path)));
+        // Start-up went on with the window as far as it was built.
+        QCOMPARE(Form1, form.get());
+        checkDefaults();
+        showAndWait();
+        checkDefaults();
+    }
+
+    void binaryNoiseAroundSettings() {
+        const QByteArray noiseBytes = noise(512 * 1024);
+        writeSettings(noiseBytes.left(256 * 1024) + "\nwidth=600\nurl=found\n" +
+                      noiseBytes.mid(256 * 1024));
+        build();
+        QCOMPARE(errorBoxes.size(), 0);
+        QCOMPARE(form->width(), 600);
+        QVERIFY(items(form->cboUrl).contains(QStringLiteral("http://found")));
+        showAndWait();
+    }
+
+    void longHistoryStaysFast() {
+        // Just under the size limit: over 87,000 different URLs.
+        QByteArray file;
+        int count = 0;
+        while (file.size() + 12 <= 1024 * 1024)
+            file += QByteArray("url=h") + QByteArray::number(count++).rightJustified(6, '0') + '\n';
+        writeSettings(file);
+        QElapsedTimer timer;
+        timer.start();
+        build();
+        QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(errorBoxes.size(), 0);
+        QCOMPARE(form->cboUrl->count(), count);
+        QCOMPARE(form->cboUrl->itemText(0), QStringLiteral("http://h%1").arg(count - 1, 6, 10, QChar('0')));
+        QCOMPARE(form->cboUrl->currentText(), QString());
+    }
+
+    void historyMerge_data() {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("reverse file order")
+            << QStringList() << QByteArray("url=a\nurl=b\nurl=c\n")
+            << QStringList({"http://c", "http://b", "http://a"});
+        QTest::newRow("letter case repeats within the file")
+            << QStringList() << QByteArray("url=a\nURL=A\n") << QStringList({"http://a"});
+        QTest::newRow("above the list, present items keep their place")
+            << QStringList({"http://x", "http://y"}) << QByteArray("url=z\nurl=Y\n")
+            << QStringList({"http://z", "http://x", "http://y"});
+        QTest::newRow("full-width letters fold")
+            << QStringList({"http://ＡＢ"}) << programText("url=ａｂ\n")
+            << QStringList({"http://ＡＢ"});
+        QTest::newRow("Greek and Cyrillic letters fold")
+            << QStringList({"http://ΣД"}) << programText("url=σд\n")
+            << QStringList({"http://ΣД"});
+        QTest::newRow("full-width and ASCII stay apart")
+            << QStringList({"http://ａ"}) << QByteArray("url=a\n")
+            << QStringList({"http://a", "http://ａ"});
+        QTest::newRow("markers and prefixes")
+            << QStringList() << QByteArray("url=/server1/\nurl=HTTP://s/\nurl=\nurl= /\n")
+            << QStringList({"/http://", "http://", "http://HTTP://s/", "/http://server1/"});
+    }
+    void historyMerge() {
+        QFETCH(QStringList, existing);
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, expected);
+        build();
+        form->cboUrl->setEditText(QStringLiteral("typed"));
+        for (const QString& item : existing)
+            toolkit::insertItem(form->cboUrl, form->cboUrl->count(), cp932::encode(item));
+        writeSettings(file);
+        form->FormCreate(form.get());
+        QCOMPARE(items(form->cboUrl), expected);
+        QCOMPARE(form->cboUrl->currentText(), QStringLiteral("typed"));
+        // Agrees with the toolkit's own comparison: each entry is now found in the list.
+        for (const QString& item : expected)
+            QCOMPARE(toolkit::findTextIgnoringCase(form->cboUrl, cp932::encode(item.toUpper())),
+                     expected.indexOf(item));
+    }
+
+    void http09Flag_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("flag");
+        QTest::newRow("nothing") << QByteArray() << 0;
+        QTest::newRow("proxy") << QByteArray("proxy=p:1\n") << 1;
+        QTest::newRow("proxy, http09 0") << QByteArray("proxy=p:1\nhttp09=0\n") << 0;
+        QTest::newRow("proxy, http09 not a number") << QByteArray("proxy=p:1\nhttp09=x\n") << 1;
+        QTest::newRow("http09 not a number") << QByteArray("http09=x\n") << 0;
+        QTest::newRow("http09 7") << QByteArray("http09=7\n") << 7;
+        QTest::newRow("http09 lowest") << QByteArray("http09=-2147483648\n") << INT32_MIN;
+        QTest::newRow("empty proxy") << QByteArray("proxy= \n") << 0;
+    }
+    void http09Flag() {
+        QFETCH(QByteArray, file);
+        QFETCH(int, flag);
+        writeSettings(file);
+        build();
+        QCOMPARE(form->rgrVersion->tag(), flag);
+        // Applied again as New does, on top of a changed flag.
+        form->rgrVersion->setTag(5);
+        form->FormCreate(form.get());
+        QCOMPARE(form->rgrVersion->tag(), flag);
+    }
+
+    void placement_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<Placement>("placement");
+        QTest::addColumn<QPoint>("position");
+        QTest::newRow("left and top") << QByteArray("left=100\ntop=50\n") << Placement::Exact
+                                      << QPoint(100, 50);
+        QTest::newRow("left only") << QByteArray("left=100\n") << Placement::Exact
+                                   << QPoint(100, 0);
+        QTest::newRow("top only") << QByteArray("top=50\n") << Placement::Exact << QPoint(0, 50);
+        QTest::newRow("left not a number")
+            << QByteArray("left=x\n") << Placement::Exact << QPoint(0, 0);
+        QTest::newRow("partly off the screen")
+            << QByteArray("left=-50\ntop=10\n") << Placement::Exact << QPoint(-50, 10);
+        QTest::newRow("empty left") << QByteArray("left=\n") << Placement::Centred << QPoint();
+        QTest::newRow("size only") << QByteArray("width=600\n") << Placement::Centred << QPoint();
+        QTest::newRow("far right and below")
+            << QByteArray("left=100000\ntop=100000\n") << Placement::InsideScreen << QPoint();
+        QTest::newRow("far left and above")
+            << QByteArray("left=-100000\ntop=-100000\n") << Placement::InsideScreen << QPoint();
+        QTest::newRow("extreme numbers") << QByteArray("left=-2147483648\ntop=2147483647\n")
+                                         << Placement::InsideScreen << QPoint();
+    }
+    void placement() {
+        QFETCH(QByteArray, file);
+        QFETCH(Placement, placement);
+        QFETCH(QPoint, position);
+        writeSettings(file);
+        build();
+        showAndWait();
+        switch (placement) {
+        case Placement::Exact:
+            QCOMPARE(form->frameGeometry().topLeft(), position);
+            break;
+        case Placement::Centred:
+            checkCentred();
+            break;
+        case Placement::InsideScreen: {
+            // Inside before the frame was known; the caption at least is within reach.
+            const QRect area = form->screen()->availableGeometry();
+            QVERIFY(area.contains(form->frameGeometry().topLeft()));
+            QVERIFY(area.intersected(form->frameGeometry()).width() >= form->width() - 8);
+            break;
+        }
+        }
+    }
+
+    void size_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("width");        // whole window; -1: any usable width
+        QTest::addColumn<int>("clientHeight"); // -1: window height as given
+        QTest::newRow("width") << QByteArray("width=640\n") << 640 << 242;
+        QTest::newRow("width not a number") << QByteArray("width=x\n") << 520 << 242;
+        QTest::newRow("height") << QByteArray("height=400\n") << 512 << -1;
+        QTest::newRow("height not a number") << QByteArray("height=x\n") << 512 << 242;
+        QTest::newRow("height below the minimum") << QByteArray("height=100\n") << 512 << 242;
+        QTest::newRow("zero width") << QByteArray("width=0\n") << -1 << 242;
+        QTest::newRow("negative extremes")
+            << QByteArray("width=-2147483648\nheight=-2147483648\n") << -1 << 242;
+        QTest::newRow("positive extremes")
+            << QByteArray("width=2147483647\nheight=2147483647\n") << -1 << -1;
+    }
+    void size() {
+        QFETCH(QByteArray, file);
+        QFETCH(int, width);
+        QFETCH(int, clientHeight);
+        writeSettings(file);
+        build();
+        if (width >= 0)
+            QCOMPARE(form->frameGeometry().width(), width);
+        QVERIFY(form->width() >= 1);
+        if (clientHeight >= 0)
+            QCOMPARE(form->clientHeight(), clientHeight);
+        else
+            QVERIFY(form->clientHeight() >= 242);
+        // The layout follows the size.
+        QCOMPARE(form->clientWidth(), form->width());
+        QCOMPARE(form->pnlCommand->x(), form->clientWidth() - 81);
+        QCOMPARE(form->pnlTerminal->height(), form->clientHeight() - 25);
+    }
+
+    void sizeIncludesTheFrameOnceKnown() {
+        build();
+        showAndWait();
+        const QSize frame = form->frameGeometry().size() - form->geometry().size();
+        writeSettings("width=640\nheight=480\n");
+        form->FormCreate(form.get());
+        QCOMPARE(form->frameGeometry().size(), QSize(640, 480));
+        QCOMPARE(form->geometry().size(), QSize(640, 480) - frame);
+        QCOMPARE(form->clientWidth(), 640 - frame.width());
+    }
+
+    void appliedAgainAsNewDoes() {
+        writeSettings("url=a\nproxy=p:1\nbutton=0\nheader=X-One: 1\n");
+        build();
+        showAndWait();
+        QCOMPARE(items(form->cboUrl), QStringList({"http://a"}));
+        QVERIFY(form->BHide->isChecked());
+        QCOMPARE(ExtraHeaders, ByteText("X-One: 1\r\n"));
+
+        form->FormCreate(form.get());
+        QCOMPARE(items(form->cboUrl), QStringList({"http://a"}));
+        QVERIFY(!form->BHide->isChecked()); // the hide command toggles
+        QCOMPARE(form->pnlCommand->width(), 73);
+        QCOMPARE(ExtraHeaders, ByteText("X-One: 1\r\n"));
+        QCOMPARE(form->rgrVersion->tag(), 1);
+
+        const QRect placed = form->frameGeometry();
+        writeSettings("url=b\n");
+        form->FormCreate(form.get());
+        QCOMPARE(items(form->cboUrl), QStringList({"http://b", "http://a"}));
+        QCOMPARE(form->rgrVersion->tag(), 0);
+        QCOMPARE(ExtraHeaders, ByteText());
+        QVERIFY(!form->BHide->isChecked());
+        QCOMPARE(form->edtProxyUrl->text(), QStringLiteral("p:1"));
+        QCOMPARE(form->frameGeometry(), placed);
+        QCOMPARE(errorBoxes.size(), 0);
+    }
+};
+
+QTEST_MAIN(SettingsWindowTest)
+#include "settings_window_test.moc"
