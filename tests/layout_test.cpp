@@ -3,11 +3,14 @@
 // since Qt delivers a hidden widget's resize events only when it is shown.
 
 #include "window/ClientArea.h"
+#include "window/Fonts.h"
 #include "window/Form1.h"
 #include "window/PanelStatusBar.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -62,7 +65,26 @@ class LayoutTest : public QObject {
     }
 
 private slots:
+    void initTestCase() { fonts::installSubstitutes(); }
     void cleanup() { form.reset(); }
+
+    void gothicFacesResolveToInstalledJapaneseFonts() {
+        build(false);
+        const QFontInfo window(form->font());
+        const QFontInfo fixed(form->redResult->font());
+        QCOMPARE(window.family(), QStringLiteral("IPAPGothic"));
+        QCOMPARE(fixed.family(), QStringLiteral("IPAGothic"));
+        // Fixed pitch: every half-width character advances the same.
+        const QFontMetrics fixedMetrics(form->redResult->font());
+        QCOMPARE(fixedMetrics.horizontalAdvance(QLatin1Char('i')),
+                 fixedMetrics.horizontalAdvance(QLatin1Char('W')));
+        QCOMPARE(window.pixelSize(), 12);
+        // Half-width katakana and kanji of the captions have glyphs, not boxes.
+        for (const QFont& font : {form->font(), form->redResult->font()})
+            for (const char16_t c : u"ﾌｧｲﾙ開実行")
+                if (c != 0)
+                    QVERIFY(QFontMetrics(font).inFontUcs4(c));
+    }
 
     void designFigures_data() {
         QTest::addColumn<bool>("shown");

@@ -86,9 +86,8 @@ class SettingsWindowTest : public QObject {
     void checkCentred() {
         const QRect area = form->screen()->availableGeometry();
         const QPoint offset = form->frameGeometry().center() - area.center();
-        QVERIFY2(offset.manhattanLength() <= 2, qPrintable(QStringLiteral("off by %1,%2")
-                                                               .arg(offset.x())
-                                                               .arg(offset.y())));
+        QVERIFY2(offset.manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("off by %1,%2").arg(offset.x()).arg(offset.y())));
     }
 
     void checkDefaults() {
@@ -224,7 +223,8 @@ private slots:
         QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(errorBoxes.size(), 0);
         QCOMPARE(form->cboUrl->count(), count);
-        QCOMPARE(form->cboUrl->itemText(0), QStringLiteral("http://h%1").arg(count - 1, 6, 10, QChar('0')));
+        QCOMPARE(form->cboUrl->itemText(0),
+                 QStringLiteral("http://h%1").arg(count - 1, 6, 10, QChar('0')));
         QCOMPARE(form->cboUrl->currentText(), QString());
     }
 
@@ -232,9 +232,8 @@ private slots:
         QTest::addColumn<QStringList>("existing");
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("reverse file order")
-            << QStringList() << QByteArray("url=a\nurl=b\nurl=c\n")
-            << QStringList({"http://c", "http://b", "http://a"});
+        QTest::newRow("reverse file order") << QStringList() << QByteArray("url=a\nurl=b\nurl=c\n")
+                                            << QStringList({"http://c", "http://b", "http://a"});
         QTest::newRow("letter case repeats within the file")
             << QStringList() << QByteArray("url=a\nURL=A\n") << QStringList({"http://a"});
         QTest::newRow("above the list, present items keep their place")
@@ -244,8 +243,7 @@ private slots:
             << QStringList({"http://ＡＢ"}) << programText("url=ａｂ\n")
             << QStringList({"http://ＡＢ"});
         QTest::newRow("Greek and Cyrillic letters fold")
-            << QStringList({"http://ΣД"}) << programText("url=σд\n")
-            << QStringList({"http://ΣД"});
+            << QStringList({"http://ΣД"}) << programText("url=σд\n") << QStringList({"http://ΣД"});
         QTest::newRow("full-width and ASCII stay apart")
             << QStringList({"http://ａ"}) << QByteArray("url=a\n")
             << QStringList({"http://a", "http://ａ"});
@@ -299,10 +297,10 @@ private slots:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<Placement>("placement");
         QTest::addColumn<QPoint>("position");
-        QTest::newRow("left and top") << QByteArray("left=100\ntop=50\n") << Placement::Exact
-                                      << QPoint(100, 50);
-        QTest::newRow("left only") << QByteArray("left=100\n") << Placement::Exact
-                                   << QPoint(100, 0);
+        QTest::newRow("left and top")
+            << QByteArray("left=100\ntop=50\n") << Placement::Exact << QPoint(100, 50);
+        QTest::newRow("left only")
+            << QByteArray("left=100\n") << Placement::Exact << QPoint(100, 0);
         QTest::newRow("top only") << QByteArray("top=50\n") << Placement::Exact << QPoint(0, 50);
         QTest::newRow("left not a number")
             << QByteArray("left=x\n") << Placement::Exact << QPoint(0, 0);

@@ -3,6 +3,7 @@
 #include "window/Fonts.h"
 #include "window/Form1.h"
 #include "window/Pictures.h"
+#include "window/SharedSettings.h"
 #include "window/Toolkit.h"
 
 #include <QApplication>
@@ -11,7 +12,9 @@
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     toolkit::guarded([&] {
-        toolkit::setApplicationTitle("Vostrelline");
+        toolkit::setApplicationTitle(AppName);
+        // Lets desktops match the window with the installed launcher and its icon.
+        QGuiApplication::setDesktopFileName(QStringLiteral("vostrelline"));
         application.setWindowIcon(programIcon());
         fonts::installSubstitutes();
         auto form = std::make_unique<TForm1>();
