@@ -6,7 +6,7 @@
 #include "window/Fonts.h"
 #include "window/Form1.h"
 #include "window/ImageList.h"
-#include "window/MenuShortcuts.h"
+#include "window/MenuKeyboard.h"
 #include "window/PanelStatusBar.h"
 #include "window/RadioGroup.h"
 #include "window/Toolkit.h"
@@ -269,7 +269,7 @@ void TForm1::bindEvents() {
     on(this, Exit1, &QAction::triggered, &TForm1::Exit1Click);
 
     on(this, Edit1, &QMenu::aboutToShow, &TForm1::Edit1Click);
-    on(this, new MenuShortcuts(this, Edit1), &MenuShortcuts::opening, &TForm1::Edit1Click);
+    on(this, new MenuKeyboard(this, Edit1), &MenuKeyboard::opening, &TForm1::Edit1Click);
     on(this, Undo1, &QAction::triggered, &TForm1::Undo1Click);
     on(this, Cut1, &QAction::triggered, &TForm1::Cut1Click);
     on(this, Copy1, &QAction::triggered, &TForm1::Copy1Click);

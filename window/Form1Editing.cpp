@@ -2,11 +2,12 @@
 // listed control that has the focus, else on the URL box; the focus is never moved.
 
 #include "window/Form1.h"
+#include "window/MenuKeyboard.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -14,6 +15,12 @@
 #include <initializer_list>
 
 namespace {
+
+// The control that counts as focused, also while the menu bar is worked from the keyboard.
+const QWidget* focusedControl(const TForm1* form) {
+    const auto* keyboard = form->findChild<MenuKeyboard*>(QString(), Qt::FindDirectChildrenOnly);
+    return keyboard != nullptr ? keyboard->focusedControl() : QApplication::focusWidget();
+}
 
 bool hasSelection(const QLineEdit* edit) { return edit->hasSelectedText(); }
 bool hasSelection(const QPlainTextEdit* view) { return view->textCursor().hasSelection(); }
@@ -23,9 +30,9 @@ bool clipboardHoldsText() {
     return data != nullptr && data->hasText();
 }
 
-QLineEdit* firstFocused(std::initializer_list<QLineEdit*> edits) {
+QLineEdit* firstFocused(const QWidget* focused, std::initializer_list<QLineEdit*> edits) {
     for (QLineEdit* edit : edits) {
-        if (edit->hasFocus())
+        if (edit == focused)
             return edit;
     }
     return nullptr;
@@ -46,15 +53,16 @@ void deleteSelection(QPlainTextEdit* view) {
 }
 
 // Where a command that reads text goes when the result view does not have the focus.
-QLineEdit* readTarget(std::initializer_list<QLineEdit*> tested, QComboBox* urlBox) {
-    QLineEdit* edit = firstFocused(tested);
+QLineEdit* readTarget(const QWidget* focused, std::initializer_list<QLineEdit*> tested,
+                      QComboBox* urlBox) {
+    QLineEdit* edit = firstFocused(focused, tested);
     return edit != nullptr ? edit : urlBox->lineEdit();
 }
 
 // Where a command that changes text goes when the result view does not have the focus. A
 // disabled URL box (during a run) is left alone: its text drives the target the worker uses.
-QLineEdit* editTarget(QLineEdit* proxyField, QComboBox* urlBox) {
-    if (proxyField->hasFocus())
+QLineEdit* editTarget(const QWidget* focused, QLineEdit* proxyField, QComboBox* urlBox) {
+    if (proxyField == focused)
         return proxyField;
     return urlBox->isEnabled() ? urlBox->lineEdit() : nullptr;
 }
@@ -69,13 +77,14 @@ void TForm1::Edit1Click(QObject* /*Sender*/) {
         Paste1->setEnabled(paste);
         Del1->setEnabled(del);
     };
+    const QWidget* focused = focusedControl(this);
     const bool pasteable = clipboardHoldsText();
-    if (QLineEdit* display = firstFocused({edtServer, edtProxy, edtRequest})) {
+    if (QLineEdit* display = firstFocused(focused, {edtServer, edtProxy, edtRequest})) {
         offer(false, false, hasSelection(display), false, false);
-    } else if (redResult->hasFocus()) {
+    } else if (focused == redResult) {
         const bool selected = hasSelection(redResult);
         offer(true, selected, selected, pasteable, selected);
-    } else if (edtProxyUrl->hasFocus()) {
+    } else if (focused == edtProxyUrl) {
         const bool selected = hasSelection(edtProxyUrl);
         offer(true, selected, selected, pasteable, selected);
     } else {
@@ -98,43 +107,49 @@ void TForm1::PopupMenu1Popup(QObject* /*Sender*/) {
 }
 
 void TForm1::Undo1Click(QObject* /*Sender*/) {
-    if (redResult->hasFocus())
+    const QWidget* focused = focusedControl(this);
+    if (focused == redResult)
         redResult->undo();
-    else if (QLineEdit* edit = editTarget(edtProxyUrl, cboUrl))
+    else if (QLineEdit* edit = editTarget(focused, edtProxyUrl, cboUrl))
         edit->undo();
 }
 
 void TForm1::Cut1Click(QObject* /*Sender*/) {
-    if (redResult->hasFocus())
+    const QWidget* focused = focusedControl(this);
+    if (focused == redResult)
         redResult->cut();
-    else if (QLineEdit* edit = editTarget(edtProxyUrl, cboUrl))
+    else if (QLineEdit* edit = editTarget(focused, edtProxyUrl, cboUrl))
         edit->cut();
 }
 
 void TForm1::Copy1Click(QObject* /*Sender*/) {
-    if (redResult->hasFocus())
+    const QWidget* focused = focusedControl(this);
+    if (focused == redResult)
         redResult->copy();
     else
-        readTarget({edtServer, edtProxy, edtRequest, edtProxyUrl}, cboUrl)->copy();
+        readTarget(focused, {edtServer, edtProxy, edtRequest, edtProxyUrl}, cboUrl)->copy();
 }
 
 void TForm1::Paste1Click(QObject* /*Sender*/) {
-    if (redResult->hasFocus())
+    const QWidget* focused = focusedControl(this);
+    if (focused == redResult)
         redResult->paste();
-    else if (QLineEdit* edit = editTarget(edtProxyUrl, cboUrl))
+    else if (QLineEdit* edit = editTarget(focused, edtProxyUrl, cboUrl))
         edit->paste();
 }
 
 void TForm1::Del1Click(QObject* /*Sender*/) {
-    if (redResult->hasFocus())
+    const QWidget* focused = focusedControl(this);
+    if (focused == redResult)
         deleteSelection(redResult);
-    else if (QLineEdit* edit = editTarget(edtProxyUrl, cboUrl))
+    else if (QLineEdit* edit = editTarget(focused, edtProxyUrl, cboUrl))
         deleteSelection(edit);
 }
 
 void TForm1::SelectAll1Click(QObject* /*Sender*/) {
-    if (redResult->hasFocus())
+    const QWidget* focused = focusedControl(this);
+    if (focused == redResult)
         redResult->selectAll();
     else
-        readTarget({edtServer, edtProxy, edtRequest, edtProxyUrl}, cboUrl)->selectAll();
+        readTarget(focused, {edtServer, edtProxy, edtRequest, edtProxyUrl}, cboUrl)->selectAll();
 }

@@ -1,22 +1,34 @@
-#include "window/MenuShortcuts.h"
+#include "window/MenuKeyboard.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
 
-MenuShortcuts::MenuShortcuts(QWidget* window, QMenu* menu)
+MenuKeyboard::MenuKeyboard(QWidget* window, QMenu* menu)
     : QObject(window), window_(window), menu_(menu) {
     // Key events go to the focused widget, so only an application-wide filter sees them all.
-    QCoreApplication::instance()->installEventFilter(this);
+    qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now != nullptr && now->window() == window_ && qobject_cast<QMenuBar*>(now))
+            behindMenuBar_ = old;
+    });
 }
 
-MenuShortcuts::~MenuShortcuts() {
+MenuKeyboard::~MenuKeyboard() {
     if (QCoreApplication* app = QCoreApplication::instance())
         app->removeEventFilter(this);
 }
 
-QAction* MenuShortcuts::itemFor(const QKeyEvent& key) const {
+QWidget* MenuKeyboard::focusedControl() const {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr && focus->window() == window_ && qobject_cast<QMenuBar*>(focus))
+        return behindMenuBar_;
+    return focus;
+}
+
+QAction* MenuKeyboard::itemFor(const QKeyEvent& key) const {
     const QKeySequence pressed(key.keyCombination());
     for (QAction* action : menu_->actions()) {
         if (!action->isSeparator() && !action->shortcut().isEmpty() && action->shortcut() == pressed)
@@ -25,16 +37,11 @@ QAction* MenuShortcuts::itemFor(const QKeyEvent& key) const {
     return nullptr;
 }
 
-bool MenuShortcuts::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
-        return false;
-    if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != window_)
-        return false;
+bool MenuKeyboard::takeShortcut(QEvent* event) {
     QAction* item = itemFor(*static_cast<QKeyEvent*>(event));
-    if (!item)
+    if (item == nullptr)
         return false;
-    if (type == QEvent::ShortcutOverride) {
+    if (event->type() == QEvent::ShortcutOverride) {
         // Claimed so that no other shortcut takes the key; it then arrives as a key press.
         event->accept();
         return true;
@@ -43,4 +50,13 @@ bool MenuShortcuts::eventFilter(QObject* watched, QEvent* event) {
     if (item->isEnabled())
         item->trigger();
     return true;
+}
+
+bool MenuKeyboard::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
+        return false;
+    if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != window_)
+        return false;
+    return takeShortcut(event);
 }
