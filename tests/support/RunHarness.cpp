@@ -11,8 +11,9 @@
 #include <QPushButton>
 #include <QTest>
 
-StageRecorder::StageRecorder(TForm1& form)
-    : state_(form.StatusBar1->panel(0)), detail_(form.StatusBar1->panel(1)) {
+StageRecorder::StageRecorder(TForm1& form, std::function<void(const Texts&)> onNewTexts)
+    : state_(form.StatusBar1->panel(0)), detail_(form.StatusBar1->panel(1)),
+      onNewTexts_(std::move(onNewTexts)) {
     state_->installEventFilter(this);
     detail_->installEventFilter(this);
 }
@@ -25,8 +26,11 @@ StageRecorder::~StageRecorder() {
 bool StageRecorder::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Paint && (watched == state_ || watched == detail_)) {
         const Texts texts{state_->text(), detail_->text()};
-        if (seen_.isEmpty() || seen_.last() != texts)
+        if (seen_.isEmpty() || seen_.last() != texts) {
             seen_.append(texts);
+            if (onNewTexts_)
+                onNewTexts_(texts);
+        }
     }
     return QObject::eventFilter(watched, event);
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,10 +19,11 @@ class TForm1;
 // same pair are kept once.
 class StageRecorder : public QObject {
 public:
-    explicit StageRecorder(TForm1& form);
+    using Texts = QPair<QString, QString>;
+    // onNewTexts runs inside the report, while the worker waits for it.
+    explicit StageRecorder(TForm1& form, std::function<void(const Texts&)> onNewTexts = {});
     ~StageRecorder() override;
 
-    using Texts = QPair<QString, QString>;
     const QList<Texts>& seen() const { return seen_; }
 
 protected:
@@ -31,6 +33,7 @@ private:
     QLabel* state_;
     QLabel* detail_;
     QList<Texts> seen_;
+    std::function<void(const Texts&)> onNewTexts_;
 };
 
 // Puts bytes into the URL box as if typed (the target parse runs) and presses execute.

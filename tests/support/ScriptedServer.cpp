@@ -205,12 +205,16 @@ void ScriptedServer::handle(int connection, const AnswerScript& script, std::siz
             tail.erase(0, tail.size() > 3 ? tail.size() - 3 : 0);
         }
     }
+    // False when the server is stopping.
+    auto sleepFor = [this](std::chrono::milliseconds time) {
+        pollfd stop{stopFd_, POLLIN, 0};
+        return time.count() <= 0 || ::poll(&stop, 1, static_cast<int>(time.count())) == 0;
+    };
+    if (!sleepFor(script.delay))
+        return;
     for (std::size_t i = 0; i < script.chunks.size(); ++i) {
-        if (i > 0 && script.pause.count() > 0) {
-            pollfd stop{stopFd_, POLLIN, 0};
-            if (::poll(&stop, 1, static_cast<int>(script.pause.count())) > 0)
-                return;
-        }
+        if (i > 0 && !sleepFor(script.pause))
+            return;
         if (!sendAll(connection, script.chunks[i]))
             return;
     }

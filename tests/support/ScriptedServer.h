@@ -22,6 +22,8 @@ struct AnswerScript {
 
     // Read the request up to its empty line before answering; otherwise answer at once.
     bool awaitRequest = true;
+    // Then waits this long before the answer (or the end, when there are no chunks).
+    std::chrono::milliseconds delay{0};
     // Each chunk goes out in its own send with Nagle off, `pause` after the one before, so the
     // client most likely receives them apart.
     std::vector<std::string> chunks;
