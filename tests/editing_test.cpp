@@ -51,7 +51,9 @@ private:
     QKeyCombination keys_;
 };
 
-QString clipboardText() { return QGuiApplication::clipboard()->text(); }
+QString clipboardText() {
+    return QGuiApplication::clipboard()->text();
+}
 
 const QStringList textControls = {"redResult", "edtProxyUrl", "cboUrl",
                                   "edtServer", "edtProxy",    "edtRequest"};
@@ -193,6 +195,7 @@ private slots:
             bool urlBoxEnabled;
             const char* targets[6];
         } table[] = {
+            // clang-format off
             {"redResult", true, {"redResult", "redResult", "redResult", "redResult", "redResult", "redResult"}},
             {"edtProxyUrl", true, {"edtProxyUrl", "edtProxyUrl", "edtProxyUrl", "edtProxyUrl", "edtProxyUrl", "edtProxyUrl"}},
             {"edtServer", true, {"cboUrl", "cboUrl", "edtServer", "cboUrl", "cboUrl", "edtServer"}},
@@ -204,6 +207,7 @@ private slots:
             // During a run the URL box is disabled: it may be read but not edited.
             {"btnExec", false, {"", "", "cboUrl", "", "", "cboUrl"}},
             {"redResult", false, {"redResult", "redResult", "redResult", "redResult", "redResult", "redResult"}},
+            // clang-format on
         };
         for (const auto& row : table) {
             for (int i = 0; i < commands.size(); ++i) {
@@ -275,10 +279,14 @@ private slots:
     void deleteWithoutSelectionLeavesTheText_data() {
         QTest::addColumn<QString>("focus");
         QTest::addColumn<QString>("target");
-        QTest::newRow("result view") << "redResult" << "redResult";
-        QTest::newRow("proxy field") << "edtProxyUrl" << "edtProxyUrl";
-        QTest::newRow("URL box") << "cboUrl" << "cboUrl";
-        QTest::newRow("URL box reached from a button") << "btnExec" << "cboUrl";
+        QTest::newRow("result view") << "redResult"
+                                     << "redResult";
+        QTest::newRow("proxy field") << "edtProxyUrl"
+                                     << "edtProxyUrl";
+        QTest::newRow("URL box") << "cboUrl"
+                                 << "cboUrl";
+        QTest::newRow("URL box reached from a button") << "btnExec"
+                                                       << "cboUrl";
     }
 
     void deleteWithoutSelectionLeavesTheText() {
@@ -308,7 +316,8 @@ private slots:
         QTest::newRow("result, selection, empty") << "redResult" << true << true << false << "UTCD";
         QTest::newRow("result, none, empty") << "redResult" << true << false << false << "U";
         QTest::newRow("result, none, text") << "redResult" << true << false << true << "UP";
-        QTest::newRow("proxy field, selection, empty") << "edtProxyUrl" << true << true << false << "UTCD";
+        QTest::newRow("proxy field, selection, empty")
+            << "edtProxyUrl" << true << true << false << "UTCD";
         QTest::newRow("proxy field, none, text") << "edtProxyUrl" << true << false << true << "UP";
         QTest::newRow("URL box, selection, text") << "cboUrl" << true << true << true << "TCPD";
         QTest::newRow("URL box, none, empty") << "cboUrl" << true << false << false << "";
@@ -331,8 +340,11 @@ private slots:
             deselect(relevant);
         if (!clipboardText)
             QGuiApplication::clipboard()->clear();
-        const QList<std::pair<QChar, QAction*>> items = {
-            {'U', form->Undo1}, {'T', form->Cut1}, {'C', form->Copy1}, {'P', form->Paste1}, {'D', form->Del1}};
+        const QList<std::pair<QChar, QAction*>> items = {{'U', form->Undo1},
+                                                         {'T', form->Cut1},
+                                                         {'C', form->Copy1},
+                                                         {'P', form->Paste1},
+                                                         {'D', form->Del1}};
         for (const auto& [letter, action] : items)
             action->setEnabled(!offered.contains(letter));
         form->SelectAll1->setEnabled(true);
@@ -394,7 +406,7 @@ private slots:
             deselect("redResult");
         if (!clipboardText)
             QGuiApplication::clipboard()->clear();
-        const QList<QAction*> items = {form->Open2,  form->Undo2, form->Cut2, form->Copy2,
+        const QList<QAction*> items = {form->Open2,  form->Undo2, form->Cut2,      form->Copy2,
                                        form->Paste2, form->Del2,  form->SelectAll2};
         for (QAction* action : items)
             action->setEnabled(false);
@@ -524,11 +536,11 @@ private slots:
         QTest::addColumn<QString>("focus");
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("expectedText");
-        QTest::newRow("paste into the result view") << "redResult" << int(Qt::Key_V)
-                                                    << "result one\nresult CLIPR";
+        QTest::newRow("paste into the result view")
+            << "redResult" << int(Qt::Key_V) << "result one\nresult CLIPR";
         QTest::newRow("cut from the proxy field") << "edtProxyUrl" << int(Qt::Key_X) << ":8080P";
-        QTest::newRow("undo in the result view") << "redResult" << int(Qt::Key_Z)
-                                                 << "result one\nresult two";
+        QTest::newRow("undo in the result view")
+            << "redResult" << int(Qt::Key_Z) << "result one\nresult two";
     }
 
     void shortcutsRefreshTheMenuBeforeRunning() {

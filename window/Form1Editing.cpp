@@ -22,8 +22,12 @@ const QWidget* focusedControl(const TForm1* form) {
     return keyboard != nullptr ? keyboard->focusedControl() : QApplication::focusWidget();
 }
 
-bool hasSelection(const QLineEdit* edit) { return edit->hasSelectedText(); }
-bool hasSelection(const QPlainTextEdit* view) { return view->textCursor().hasSelection(); }
+bool hasSelection(const QLineEdit* edit) {
+    return edit->hasSelectedText();
+}
+bool hasSelection(const QPlainTextEdit* view) {
+    return view->textCursor().hasSelection();
+}
 
 bool clipboardHoldsText() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();

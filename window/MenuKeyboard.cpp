@@ -31,7 +31,8 @@ QWidget* MenuKeyboard::focusedControl() const {
 QAction* MenuKeyboard::itemFor(const QKeyEvent& key) const {
     const QKeySequence pressed(key.keyCombination());
     for (QAction* action : menu_->actions()) {
-        if (!action->isSeparator() && !action->shortcut().isEmpty() && action->shortcut() == pressed)
+        if (!action->isSeparator() && !action->shortcut().isEmpty() &&
+            action->shortcut() == pressed)
             return action;
     }
     return nullptr;
