@@ -46,6 +46,11 @@ constexpr std::uintmax_t settingsSizeLimit = 1024 * 1024;
     throw toolkit::AppError(toolkit::qs(message));
 }
 
+QString settingsFileOf(const QString& executable) {
+    const std::string path = settingsPathFor(QFile::encodeName(executable).toStdString());
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
 // A missing file is no error: every key then counts as absent. One that is there but
 // cannot be read is reported, so the user learns why the settings did not apply.
 ByteText readSettingsFile(const QString& path) {
@@ -120,9 +125,11 @@ void TForm1::buildWindow() {
 
 void TForm1::FormCreate(QObject* /*Sender*/) {
     const QString executable = QCoreApplication::applicationFilePath();
-    const QString path = QFile::decodeName(
-        QByteArray::fromStdString(settingsPathFor(QFile::encodeName(executable).toStdString())));
-    const Settings settings = parseSettings(readSettingsFile(path));
+    // Without its own path the program has no settings file; a bare ".ini" in whatever
+    // directory is current would be someone else's.
+    const Settings settings = executable.isEmpty()
+                                  ? Settings{}
+                                  : parseSettings(readSettingsFile(settingsFileOf(executable)));
 
     addToHistory(cboUrl, settings.urls);
 
