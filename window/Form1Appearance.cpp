@@ -1,10 +1,79 @@
 // Font, colour, help items, About and opening the URL with the desktop.
 
 #include "window/Form1.h"
+#include "window/SharedSettings.h"
+#include "window/ShellOpen.h"
+#include "window/Toolkit.h"
 
-void TForm1::Font1Click(QObject* /*Sender*/) {}
-void TForm1::Color1Click(QObject* /*Sender*/) {}
-void TForm1::About1Click(QObject* /*Sender*/) {}
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFontDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <array>
+
+namespace {
+
+constexpr int singleLinePointSize = 9;
+
+// The text controls that take the chosen font and colour, in this order.
+std::array<QWidget*, 6> textControls(const TForm1& form) {
+    return {form.cboUrl,   form.edtProxyUrl, form.edtServer,
+            form.edtProxy, form.edtRequest,  form.redResult};
+}
+
+} // namespace
+
+void TForm1::Font1Click(QObject* /*Sender*/) {
+    // A cancelled dialog shows the last confirmed font next time, not what was browsed.
+    const QFont previous = FontDialog1->currentFont();
+    if (FontDialog1->exec() != QDialog::Accepted) {
+        FontDialog1->setCurrentFont(previous);
+        return;
+    }
+    const QFont chosen = FontDialog1->selectedFont();
+    QFont singleLine = chosen;
+    singleLine.setPointSize(singleLinePointSize);
+    for (QWidget* control : textControls(*this))
+        control->setFont(control == redResult ? chosen : singleLine);
+}
+
+void TForm1::Color1Click(QObject* /*Sender*/) {
+    const QColor previous = ColorDialog1->currentColor();
+    if (ColorDialog1->exec() != QDialog::Accepted) {
+        ColorDialog1->setCurrentColor(previous);
+        return;
+    }
+    const QColor chosen = ColorDialog1->selectedColor();
+    for (QWidget* control : textControls(*this)) {
+        QPalette palette = control->palette();
+        palette.setColor(QPalette::Base, chosen);
+        control->setPalette(palette);
+    }
+}
+
+void TForm1::About1Click(QObject* /*Sender*/) {
+    const QString text =
+        toolkit::qs(AppName) + QStringLiteral(" " VOSTRELLINE_VERSION "\n\n") +
+        QStringLiteral("HTTP/0.9 または HTTP/1.0 のリクエストを一つ組み立てて送り、\n"
+                       "サーバの応答をステータス行からボディまでそのまま表示します。\n"
+                       "プロクシ経由の送信と、結果のテキストファイルへの保存ができます。");
+    QMessageBox box(QMessageBox::Information, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"), text, QMessageBox::Ok,
+                    this);
+    box.exec();
+}
+
 void TForm1::Contents1Click(QObject* /*Sender*/) {}
 void TForm1::SearchforHelpOn1Click(QObject* /*Sender*/) {}
-void TForm1::imgIconDblClick(QObject* /*Sender*/) {}
+
+void TForm1::imgIconDblClick(QObject* /*Sender*/) {
+    // A leading "/" only tells the request to bypass the proxy; it is no part of the address.
+    ByteText typed = toolkit::text(cboUrl);
+    std::string_view target = typed;
+    if (target.starts_with('/'))
+        target.remove_prefix(1);
+    if (target.empty())
+        return;
+    openWithDesktop(toolkit::qs(target));
+}

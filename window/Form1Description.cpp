@@ -37,7 +37,10 @@ QLineEdit* display(QWidget* parent) {
     edit->setFrame(false);
     edit->setFocusPolicy(Qt::ClickFocus); // no tab stop
     edit->setTextMargins(0, 0, 0, 0);
-    edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; padding: 0; }"));
+    // Transparent through the palette, not a style sheet, so a chosen background colour shows.
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    edit->setPalette(palette);
     return edit;
 }
 
