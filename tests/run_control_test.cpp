@@ -24,7 +24,9 @@
 #include <QtTest>
 
 #include <chrono>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -153,6 +155,28 @@ private slots:
         QCOMPARE(state(), RunState::Idle);
         QCOMPARE(statusDetail(*form), QStringLiteral("ホストアドレス取得失敗"));
         QCOMPARE(form->redResult->toPlainText(), QString());
+    }
+
+    void aThreadThatCannotStartLeavesTheWindowIdle() {
+        // No descriptor left: the thread's wake-up descriptor cannot be made.
+        rlimit limits{};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &limits), 0);
+        const int lowestFree = ::dup(0);
+        QVERIFY(lowestFree >= 0);
+        ::close(lowestFree);
+        rlimit exhausted = limits;
+        exhausted.rlim_cur = static_cast<rlim_t>(lowestFree);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &exhausted), 0);
+        bool failed = false;
+        try {
+            startRun(*form, "server1/");
+        } catch (const std::exception&) {
+            failed = true;
+        }
+        ::setrlimit(RLIMIT_NOFILE, &limits);
+        QVERIFY(failed);
+        QVERIFY(!form->runActive());
+        QCOMPARE(state(), RunState::Idle);
     }
 
     // Every way in to a second run is shut until the end-of-run handler has run.

@@ -66,7 +66,14 @@ void TForm1::btnExecClick(QObject* /*Sender*/) {
     if (toolkit::findTextIgnoringCase(cboUrl, entry) < 0)
         toolkit::insertItem(cboUrl, 0, entry);
     redResult->clear();
-    worker_ = std::make_unique<TSockThread>(false);
+    try {
+        worker_ = std::make_unique<TSockThread>(false);
+    } catch (...) {
+        // No run to wait for: back to idle at once, then the error box tells why.
+        ResultText.clear();
+        TSockThreadTerminate(this);
+        throw;
+    }
     btnCancel->setEnabled(true);
     btnCancel->setFocus();
 }

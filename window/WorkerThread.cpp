@@ -140,7 +140,7 @@ void WorkerThread::runPendingCall() {
     }
     {
         const std::lock_guard lock(mutex_);
-        callFailure_ = failure;
+        callFailure_ = std::move(failure);
         callState_ = CallState::Done;
     }
     changed_.notify_all();
