@@ -24,10 +24,10 @@
 #include <QtTest>
 
 #include <chrono>
+#include <memory>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
-#include <memory>
 
 using namespace std::chrono_literals;
 
@@ -47,7 +47,9 @@ bool busyPointer() {
            QApplication::overrideCursor()->shape() == Qt::BusyCursor;
 }
 
-QImage image(const QPixmap& pixmap) { return pixmap.toImage().convertToFormat(QImage::Format_ARGB32); }
+QImage image(const QPixmap& pixmap) {
+    return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+}
 
 } // namespace
 
@@ -190,8 +192,9 @@ private slots:
 
         form->btnExecClick(form->btnExec);
         QTest::keyClick(form.get(), Qt::Key_Return);
-        selectInResult(QStringLiteral("x %1 x").arg(QString::fromStdString(loopbackUrl(other.port()))),
-                       QString::fromStdString(loopbackUrl(other.port())));
+        selectInResult(
+            QStringLiteral("x %1 x").arg(QString::fromStdString(loopbackUrl(other.port()))),
+            QString::fromStdString(loopbackUrl(other.port())));
         form->Open2Click(form->Open2);
         QCOMPARE(toolkit::text(form->cboUrl), url);
         // The proxy controls stay usable; their edits must not offer execute again.
@@ -221,23 +224,22 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QStringList>("after");
 
-        QTest::newRow("without the scheme") << QStringList{} << "server1/a.html"
-                                            << "server1/a.html"
-                                            << QStringList{"http://server1/a.html"};
+        QTest::newRow("without the scheme")
+            << QStringList{} << "server1/a.html"
+            << "server1/a.html" << QStringList{"http://server1/a.html"};
         QTest::newRow("blanks around") << QStringList{} << "  \tserver1/a.html  "
-                                       << "server1/a.html"
-                                       << QStringList{"http://server1/a.html"};
-        QTest::newRow("leading slash") << QStringList{} << "/server1/" << "/server1/"
-                                       << QStringList{"/http://server1/"};
-        QTest::newRow("leading slash and scheme") << QStringList{} << "/http://server1/"
-                                                  << "/http://server1/"
-                                                  << QStringList{"/http://server1/"};
+                                       << "server1/a.html" << QStringList{"http://server1/a.html"};
+        QTest::newRow("leading slash") << QStringList{} << "/server1/"
+                                       << "/server1/" << QStringList{"/http://server1/"};
+        QTest::newRow("leading slash and scheme")
+            << QStringList{} << "/http://server1/"
+            << "/http://server1/" << QStringList{"/http://server1/"};
         QTest::newRow("scheme in capitals")
-            << QStringList{} << "HTTP://server1/" << "HTTP://server1/"
-            << QStringList{"http://HTTP://server1/"};
+            << QStringList{} << "HTTP://server1/"
+            << "HTTP://server1/" << QStringList{"http://HTTP://server1/"};
         QTest::newRow("new entries go first")
-            << QStringList{"http://other/"} << "http://server1/" << "http://server1/"
-            << QStringList{"http://server1/", "http://other/"};
+            << QStringList{"http://other/"} << "http://server1/"
+            << "http://server1/" << QStringList{"http://server1/", "http://other/"};
         QTest::newRow("an entry differing in letter case only is kept as it was")
             << QStringList{"http://other/", "http://SERVER1/A.html"} << "server1/a.html"
             << "server1/a.html" << QStringList{"http://other/", "http://SERVER1/A.html"};
@@ -266,12 +268,12 @@ private slots:
         QTest::addColumn<QByteArray>("title");
         QTest::addColumn<QByteArray>("caption");
 
-        QTest::newRow("trimmed URL") << QByteArray(" server1/a.html ")
-                                     << QByteArray("server1/a.html - Vostrelline")
-                                     << QByteArray("server1/a.html - Vostrelline");
+        QTest::newRow("trimmed URL")
+            << QByteArray(" server1/a.html ") << QByteArray("server1/a.html - Vostrelline")
+            << QByteArray("server1/a.html - Vostrelline");
         const QByteArray japanese = cp932::encode(u"server1/日本語ﾍﾟｰｼﾞ").c_str();
-        QTest::newRow("double-byte text") << japanese << japanese + " - Vostrelline"
-                                          << japanese + " - Vostrelline";
+        QTest::newRow("double-byte text")
+            << japanese << japanese + " - Vostrelline" << japanese + " - Vostrelline";
         // "日" takes bytes 255 and 256 of the title: the caption stops before it.
         const QByteArray longUrl = "server1/" + QByteArray(246, 'a') + "\x93\xfa" + "z";
         QTest::newRow("caption cut at 255 bytes, between characters")
@@ -343,7 +345,8 @@ private slots:
         script.chunks = {"HTTP/1.0 200 OK\r\n\r\n"};
         ScriptedServer server(script);
         const QString url = QString::fromStdString(loopbackUrl(server.port(), "/a.html"));
-        selectInResult(QStringLiteral("see\n  %1 \nthere").arg(url), QStringLiteral("  %1 \n").arg(url));
+        selectInResult(QStringLiteral("see\n  %1 \nthere").arg(url),
+                       QStringLiteral("  %1 \n").arg(url));
         form->Open2Click(form->Open2);
         QVERIFY(form->runActive());
         QCOMPARE(form->cboUrl->currentText(), url);

@@ -76,8 +76,10 @@ private slots:
                 form->btnCancelClick(form->btnCancel);
             QVERIFY2(waitForRunEnd(*form), qPrintable(QStringLiteral("run %1").arg(run)));
             const std::pair outcome{statusState(*form), statusDetail(*form)};
-            QVERIFY2(possible.contains(outcome),
-                     qPrintable(QStringLiteral("run %1: %2 %3").arg(run).arg(outcome.first, outcome.second)));
+            QVERIFY2(
+                possible.contains(outcome),
+                qPrintable(
+                    QStringLiteral("run %1: %2 %3").arg(run).arg(outcome.first, outcome.second)));
             seen.insert(outcome);
         }
         QVERIFY(seen.contains({QStringLiteral("完了"), QString()}));

@@ -32,9 +32,13 @@ using Stages = QList<StageRecorder::Texts>;
 
 const QString Error = QStringLiteral("エラー");
 
-QByteArray bytes(const std::string& text) { return QByteArray::fromStdString(text); }
+QByteArray bytes(const std::string& text) {
+    return QByteArray::fromStdString(text);
+}
 
-sockets::Ipv4Address loopbackAddress() { return htonl(INADDR_LOOPBACK); }
+sockets::Ipv4Address loopbackAddress() {
+    return htonl(INADDR_LOOPBACK);
+}
 
 AnswerScript answer(std::vector<std::string> chunks, int pauseMs = 0,
                     AnswerScript::End end = AnswerScript::End::Close) {
@@ -78,8 +82,7 @@ private slots:
         QTest::newRow("1.0 GET, no extra headers")
             << 0 << 1 << 0 << QByteArray() << QByteArray("GET /a.html HTTP/1.0\r\n\r\n");
         QTest::newRow("1.0 HEAD with extra headers")
-            << 1 << 1 << 0 << headers
-            << "HEAD /a.html HTTP/1.0\r\n" + headers + "\r\n";
+            << 1 << 1 << 0 << headers << "HEAD /a.html HTTP/1.0\r\n" + headers + "\r\n";
         QTest::newRow("0.9 never sends the extra headers")
             << 0 << 0 << 0 << headers << QByteArray("GET /a.html\r\n\r\n");
         QTest::newRow("0.9 with the version suffix")
@@ -133,13 +136,17 @@ private slots:
         QTest::addColumn<QString>("target");
 
         QTest::newRow("dotted address") << "http://127.0.0.1:%1/a.html" << QString() << "127.0.0.1"
-                                        << "HEAD /a.html HTTP/1.0" << "/a.html";
+                                        << "HEAD /a.html HTTP/1.0"
+                                        << "/a.html";
         QTest::newRow("host name, looked up")
             << "server1:%1/dir/ｶﾀｶﾅ.html" << QString() << "server1"
-            << "HEAD /dir/ｶﾀｶﾅ.html HTTP/1.0" << "/dir/ｶﾀｶﾅ.html";
-        QTest::newRow("through a proxy")
-            << "http://server1/a.html" << "127.0.0.1:%1" << "127.0.0.1"
-            << "HEAD http://server1/a.html HTTP/1.0" << "http://server1/a.html";
+            << "HEAD /dir/ｶﾀｶﾅ.html HTTP/1.0"
+            << "/dir/ｶﾀｶﾅ.html";
+        QTest::newRow("through a proxy") << "http://server1/a.html"
+                                         << "127.0.0.1:%1"
+                                         << "127.0.0.1"
+                                         << "HEAD http://server1/a.html HTTP/1.0"
+                                         << "http://server1/a.html";
     }
 
     void stagesInOrderWithTheirTexts() {
@@ -166,10 +173,8 @@ private slots:
         QVERIFY(waitForRunEnd(*form));
 
         const Stages expected = {
-            {QStringLiteral("開始"), requestLine},
-            {QStringLiteral("接続"), host},
-            {QStringLiteral("要求"), requestLine},
-            {QStringLiteral("取得"), target},
+            {QStringLiteral("開始"), requestLine}, {QStringLiteral("接続"), host},
+            {QStringLiteral("要求"), requestLine}, {QStringLiteral("取得"), target},
             {QStringLiteral("完了"), QString()},
         };
         QCOMPARE(recorder.seen(), expected);
@@ -183,8 +188,10 @@ private slots:
 
         QTest::newRow("port 0") << 0 << Error << QStringLiteral("サーバへの接続失敗");
         QTest::newRow("refused") << 1 << Error << QStringLiteral("サーバへの接続失敗");
-        QTest::newRow("lookup finds nothing") << 2 << Error << QStringLiteral("ホストアドレス取得失敗");
-        QTest::newRow("server closes without answering") << 3 << QStringLiteral("完了") << QString();
+        QTest::newRow("lookup finds nothing")
+            << 2 << Error << QStringLiteral("ホストアドレス取得失敗");
+        QTest::newRow("server closes without answering")
+            << 3 << QStringLiteral("完了") << QString();
     }
 
     void failuresAndEmptyAnswers() {
@@ -228,9 +235,8 @@ private slots:
                 chunks.append("line " + QByteArray::number(i) + (i % 3 ? "\r\n" : "\r"));
             return chunks;
         }();
-        QTest::newRow("much more than one receive")
-            << QList<QByteArray>{QByteArray(300'000, 'x') + "\r\n" + QByteArray(4095, '\0') +
-                                 QByteArray(5000, '\x82')};
+        QTest::newRow("much more than one receive") << QList<QByteArray>{
+            QByteArray(300'000, 'x') + "\r\n" + QByteArray(4095, '\0') + QByteArray(5000, '\x82')};
     }
 
     void answerArrivesByteForByte() {
@@ -266,8 +272,8 @@ private slots:
     }
 
     void aChunkEndingWithItsLineIsHeldBackFromThePreview() {
-        ScriptedServer server(answer({"one\r\ntwo\r\n", "three\r\n\r\n"}, 30,
-                                     AnswerScript::End::KeepOpen));
+        ScriptedServer server(
+            answer({"one\r\ntwo\r\n", "three\r\n\r\n"}, 30, AnswerScript::End::KeepOpen));
         startRun(*form, loopbackUrl(server.port()));
         QTRY_COMPARE(bytes(resultView()), QByteArray("one\r\nthree\r\n"));
         form->btnCancelClick(form->btnCancel);

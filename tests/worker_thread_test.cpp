@@ -40,7 +40,9 @@ private:
     Body body_;
 };
 
-bool onWindowThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
+bool onWindowThread() {
+    return QThread::currentThread() == QCoreApplication::instance()->thread();
+}
 
 // Lets the body reach its next run-and-wait call while the window's thread serves nothing.
 void letTheBodyBlock(const std::atomic<bool>& reached) {

@@ -30,9 +30,8 @@ TSockThread::TSockThread(bool createSuspended)
     : form_(Form1), host_(ServerHost), port_(ServerPort) {
     // Until the body stores its own socket, a cancel must not reach an earlier run's handle.
     ActiveSocket = InvalidSocket;
-    setOnTerminate([form = form_] {
-        toolkit::guarded([form] { form->TSockThreadTerminate(nullptr); });
-    });
+    setOnTerminate(
+        [form = form_] { toolkit::guarded([form] { form->TSockThreadTerminate(nullptr); }); });
     if (!createSuspended)
         start();
 }
@@ -153,7 +152,9 @@ void TSockThread::exitB() {
     sockets::cleanup();
 }
 
-void TSockThread::exitC() { sockets::cleanup(); }
+void TSockThread::exitC() {
+    sockets::cleanup();
+}
 
 void TSockThread::report(std::int32_t stage) {
     Stage = stage;
@@ -238,7 +239,9 @@ void TSockThread::MakeRequest() {
     SendText += "\r\n";
 }
 
-void TSockThread::CheckCancel() { Stage = form_->btnCancel->isEnabled() ? 0 : 1; }
+void TSockThread::CheckCancel() {
+    Stage = form_->btnCancel->isEnabled() ? 0 : 1;
+}
 
 void TSockThread::ShowChunk() {
     std::vector<std::string_view> lines =

@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <system_error>
+#include <cstring>
+#include <stdexcept>
+#include <string>
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <utility>
@@ -12,7 +14,7 @@
 WorkerThread::WorkerThread()
     : windowThread_(std::this_thread::get_id()), wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
     if (wakeFd_ < 0)
-        throw std::system_error(errno, std::generic_category(), "eventfd");
+        throw std::runtime_error(std::string("eventfd: ") + std::strerror(errno));
     wakeNotifier_ = std::make_unique<QSocketNotifier>(wakeFd_, QSocketNotifier::Read);
     QObject::connect(wakeNotifier_.get(), &QSocketNotifier::activated, wakeNotifier_.get(),
                      [this] { runPendingCall(); });

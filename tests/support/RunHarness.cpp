@@ -44,8 +44,12 @@ bool waitForRunEnd(const TForm1& form, int timeoutMs) {
     return QTest::qWaitFor([&] { return !form.runActive(); }, timeoutMs);
 }
 
-QString statusState(const TForm1& form) { return form.StatusBar1->panel(0)->text(); }
-QString statusDetail(const TForm1& form) { return form.StatusBar1->panel(1)->text(); }
+QString statusState(const TForm1& form) {
+    return form.StatusBar1->panel(0)->text();
+}
+QString statusDetail(const TForm1& form) {
+    return form.StatusBar1->panel(1)->text();
+}
 
 std::string withCrLf(std::string_view text) {
     std::string out;
@@ -63,8 +67,9 @@ std::string withCrLf(std::string_view text) {
 }
 
 int procEntryCount(const char* directory) {
-    return static_cast<int>(
-        QDir(QString::fromLatin1(directory)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+    return static_cast<int>(QDir(QString::fromLatin1(directory))
+                                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                                .size());
 }
 
 std::string loopbackUrl(std::uint16_t port, std::string_view path) {

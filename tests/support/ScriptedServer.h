@@ -15,7 +15,7 @@
 // What the server does on each connection.
 struct AnswerScript {
     enum class End {
-        Close,    // half-close after the answer (a clean end of the stream), then wait for the client
+        Close, // half-close after the answer (a clean end of the stream), then wait for the client
         KeepOpen, // never close: wait until the client goes or the server stops
         Reset,    // abort the connection (RST) right after the answer
     };
