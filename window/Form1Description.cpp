@@ -67,7 +67,9 @@ QAction* checkItem(QMenu* menu, const QString& caption) {
     return action;
 }
 
-const QString allFilesFilter = QStringLiteral("すべてのﾌｧｲﾙ (*.*)");
+// Shown as "すべてのﾌｧｲﾙ (*.*)"; the pattern actually used is "*", since "*.*" would hide
+// files without a dot here.
+const QString allFilesFilter = QStringLiteral("すべてのﾌｧｲﾙ (*.*) (*)");
 
 } // namespace
 
@@ -213,11 +215,13 @@ void TForm1::createComponents() {
     // Dialogs keep their last value between uses, so they live as long as the window.
     OpenDialog1 = new QFileDialog(this);
     OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    OpenDialog1->setOption(QFileDialog::HideNameFilterDetails);
     OpenDialog1->setNameFilter(allFilesFilter);
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     SaveDialog1 = new QFileDialog(this);
     SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    SaveDialog1->setOption(QFileDialog::HideNameFilterDetails);
     SaveDialog1->setNameFilter(allFilesFilter);
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
