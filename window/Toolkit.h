@@ -34,7 +34,8 @@ void insertItem(QComboBox* combo, int position, std::string_view bytes);
 ByteText viewText(const QPlainTextEdit* view);
 ByteText selectedText(const QPlainTextEdit* view);
 void setViewText(QPlainTextEdit* view, std::string_view bytes);
-// Appends the lines in one edit, each as a new line at the end.
+// Appends the lines, each as a new line at the end. They reach the view in batches, within
+// 50 ms or when viewText reads it; setViewText drops those not yet shown.
 void appendLines(QPlainTextEdit* view, const std::vector<std::string_view>& lines);
 
 // Splits at CR LF, lone CR and lone LF; a break at the very end gives no empty last line.
