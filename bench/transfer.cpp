@@ -5,8 +5,9 @@
 //   (b) the run itself, from the execute command until the end-of-run handler has put the
 //       whole answer into the view.
 // It also reports the longest time the window's event loop went without running while the
-// answer was arriving, and the peak memory per byte of answer. Each size runs in a fresh
-// process. Usage: bench_transfer [size in MB ...]
+// answer was arriving ("held recv"), the same for the end of the run, which puts the whole text
+// into the view ("held end"), and the rise of the peak resident memory during a run per MB of
+// answer. Each size runs in a fresh process. Usage: bench_transfer [size in MB ...]
 
 #include "transfer/SharedTransfer.h"
 #include "window/Form1.h"
@@ -40,6 +41,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::size_t MB = 1024 * 1024;
+constexpr int Tries = 3;
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -48,17 +50,17 @@ double msSince(Clock::time_point start) {
 // Text lines of 60 to 120 bytes ending in CR LF, about one in four with Japanese words,
 // under a plain HTTP/1.0 head; exactly `size` bytes in all.
 std::string makeAnswer(std::size_t size) {
-    static const char* const words[] = {
-        "request", "answer",  "server", "proxy", "line",    "chunk",   "status",
-        "header",  "content", "length", "value", "example", "loopback"};
+    static const char* const words[] = {"request", "answer",  "server",  "proxy",   "line",
+                                        "chunk",   "status",  "header",  "content", "length",
+                                        "value",   "example", "loopback"};
     static const char* const japanese[] = {
-        "\x93\xfa\x96\x7b\x8c\xea",         // 日本語
-        "\x95\x5c\x8e\xa6",                 // 表示
-        "\x83\x5c\x83\x74\x83\x67",         // ソフト
-        "\x8e\xf3\x90\x4d",                 // 受信
-        "\x8a\xae\x97\xb9",                 // 完了
-        "\xc3\xbd\xc4",                     // ﾃｽﾄ
-        "\x87\x40",                         // ①
+        "\x93\xfa\x96\x7b\x8c\xea", // 日本語
+        "\x95\x5c\x8e\xa6",         // 表示
+        "\x83\x5c\x83\x74\x83\x67", // ソフト
+        "\x8e\xf3\x90\x4d",         // 受信
+        "\x8a\xae\x97\xb9",         // 完了
+        "\xc3\xbd\xc4",             // ﾃｽﾄ
+        "\x87\x40",                 // ①
     };
     std::string body;
     body.reserve(size);
@@ -81,8 +83,9 @@ std::string makeAnswer(std::size_t size) {
         body += line;
         body += "\r\n";
     }
-    std::string head = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
-                       std::to_string(size) + "\r\n\r\n";
+    std::string head =
+        "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(size) +
+        "\r\n\r\n";
     body.resize(size - head.size());
     // The last line is whole.
     if (body.size() >= 2) {
@@ -300,15 +303,28 @@ void measureSize(std::size_t megabytes) {
         windowRun(form, warmUp.port(), small);
     }
 
-    const RunFigures run = windowRun(form, server.port(), answer);
+    // Other work on the machine only ever adds time: each figure is the best of a few tries,
+    // while the holds and the memory are the worst seen.
+    RunFigures run = windowRun(form, server.port(), answer);
+    for (int i = 1; i < Tries; ++i) {
+        const RunFigures again = windowRun(form, server.port(), answer);
+        run.ms = std::min(run.ms, again.ms);
+        run.longestHoldMs = std::max(run.longestHoldMs, again.longestHoldMs);
+        run.endHandlerHoldMs = std::max(run.endHandlerHoldMs, again.endHandlerHoldMs);
+        run.peakRise = std::max(run.peakRise, again.peakRise);
+        run.exact = run.exact && again.exact;
+    }
     form.redResult->clear();
-    const double floorA = plainRead(server.port(), answer.size());
-    const double floorC = viewFloor(form, answer);
+    double floorA = plainRead(server.port(), answer.size());
+    double floorC = viewFloor(form, answer);
+    for (int i = 1; i < Tries; ++i) {
+        floorA = std::min(floorA, plainRead(server.port(), answer.size()));
+        floorC = std::min(floorC, viewFloor(form, answer));
+    }
     form.redResult->clear();
 
-    std::printf("%5zu MB %10.1f %10.1f %10.1f %8.2f %12.1f %12.1f %12.2f  %s\n", megabytes,
-                floorA, floorC, run.ms, run.ms / (floorA + floorC), run.longestHoldMs,
-                run.endHandlerHoldMs,
+    std::printf("%5zu MB %10.1f %10.1f %10.1f %8.2f %12.1f %12.1f %12.2f  %s\n", megabytes, floorA,
+                floorC, run.ms, run.ms / (floorA + floorC), run.longestHoldMs, run.endHandlerHoldMs,
                 static_cast<double>(run.peakRise) / static_cast<double>(answer.size()),
                 run.exact ? "exact" : "ANSWER DIFFERS");
     std::fflush(stdout);
@@ -336,8 +352,8 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
-    std::printf("%8s %10s %10s %10s %8s %12s %12s %12s\n", "answer", "(a) ms", "(c) ms",
-                "(b) ms", "b/(a+c)", "held recv ms", "held end ms", "peak B/B");
+    std::printf("%8s %10s %10s %10s %8s %12s %12s %12s\n", "answer", "(a) ms", "(c) ms", "(b) ms",
+                "b/(a+c)", "held recv ms", "held end ms", "peak MB/MB");
     std::fflush(stdout);
     for (std::size_t size : sizes) {
         const pid_t pid = ::fork();

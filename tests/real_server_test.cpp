@@ -22,7 +22,9 @@ namespace {
 
 constexpr int RunTimeoutMs = 20000;
 
-ByteText bytesOf(const QByteArray& data) { return ByteText(data.constData(), data.size()); }
+ByteText bytesOf(const QByteArray& data) {
+    return ByteText(data.constData(), data.size());
+}
 
 // The servers' set-up, as the fixture hands it over.
 struct Servers {
@@ -79,7 +81,9 @@ struct Answer {
         }
     }
     ByteText statusLine() const { return head.substr(0, head.find("\r\n")); }
-    bool hasHeader(const ByteText& line) const { return head.find("\r\n" + line) != ByteText::npos; }
+    bool hasHeader(const ByteText& line) const {
+        return head.find("\r\n" + line) != ByteText::npos;
+    }
 };
 
 } // namespace
@@ -150,24 +154,24 @@ private slots:
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QByteArray>("version");
         QTest::addColumn<QByteArray>("path");
-        QTest::addColumn<QByteArray>("status");  // empty: the answer is the body alone
+        QTest::addColumn<QByteArray>("status"); // empty: the answer is the body alone
         QTest::addColumn<bool>("bodyIsFile");
 
-        QTest::newRow("GET 1.0 page") << QByteArray("GET") << QByteArray("1.0")
-                                      << QByteArray("/index.html") << QByteArray("HTTP/1.1 200 OK")
-                                      << true;
-        QTest::newRow("GET 1.0 Japanese") << QByteArray("GET") << QByteArray("1.0")
-                                          << QByteArray("/japanese.txt")
-                                          << QByteArray("HTTP/1.1 200 OK") << true;
-        QTest::newRow("GET 1.0 large") << QByteArray("GET") << QByteArray("1.0")
-                                       << QByteArray("/large.txt") << QByteArray("HTTP/1.1 200 OK")
-                                       << true;
-        QTest::newRow("GET 1.0 missing") << QByteArray("GET") << QByteArray("1.0")
-                                         << QByteArray("/missing.txt")
-                                         << QByteArray("HTTP/1.1 404 Not Found") << false;
-        QTest::newRow("HEAD 1.0 Japanese") << QByteArray("HEAD") << QByteArray("1.0")
-                                           << QByteArray("/japanese.txt")
-                                           << QByteArray("HTTP/1.1 200 OK") << false;
+        QTest::newRow("GET 1.0 page")
+            << QByteArray("GET") << QByteArray("1.0") << QByteArray("/index.html")
+            << QByteArray("HTTP/1.1 200 OK") << true;
+        QTest::newRow("GET 1.0 Japanese")
+            << QByteArray("GET") << QByteArray("1.0") << QByteArray("/japanese.txt")
+            << QByteArray("HTTP/1.1 200 OK") << true;
+        QTest::newRow("GET 1.0 large")
+            << QByteArray("GET") << QByteArray("1.0") << QByteArray("/large.txt")
+            << QByteArray("HTTP/1.1 200 OK") << true;
+        QTest::newRow("GET 1.0 missing")
+            << QByteArray("GET") << QByteArray("1.0") << QByteArray("/missing.txt")
+            << QByteArray("HTTP/1.1 404 Not Found") << false;
+        QTest::newRow("HEAD 1.0 Japanese")
+            << QByteArray("HEAD") << QByteArray("1.0") << QByteArray("/japanese.txt")
+            << QByteArray("HTTP/1.1 200 OK") << false;
         QTest::newRow("GET 0.9 Japanese") << QByteArray("GET") << QByteArray("0.9")
                                           << QByteArray("/japanese.txt") << QByteArray() << true;
         QTest::newRow("GET 0.9 large") << QByteArray("GET") << QByteArray("0.9")
@@ -264,8 +268,8 @@ private slots:
                                  << QByteArray("/japanese.txt");
         QTest::newRow("HEAD 1.0") << QByteArray("HEAD") << QByteArray("1.0")
                                   << QByteArray("/japanese.txt");
-        QTest::newRow("GET 1.0 large") << QByteArray("GET") << QByteArray("1.0")
-                                       << QByteArray("/large.txt");
+        QTest::newRow("GET 1.0 large")
+            << QByteArray("GET") << QByteArray("1.0") << QByteArray("/large.txt");
         QTest::newRow("GET 0.9") << QByteArray("GET") << QByteArray("0.9")
                                  << QByteArray("/japanese.txt");
     }
@@ -297,8 +301,7 @@ private slots:
                  proxyLines.c_str());
         // ... and nginx got the origin form from it.
         const ByteText originLines = waitForLog(originLog, "tinyproxy");
-        QVERIFY2(originLines.find("\"" + bytesOf(method) + " " + bytesOf(path)) !=
-                         ByteText::npos &&
+        QVERIFY2(originLines.find("\"" + bytesOf(method) + " " + bytesOf(path)) != ByteText::npos &&
                      originLines.find("tinyproxy") != ByteText::npos,
                  originLines.c_str());
 
