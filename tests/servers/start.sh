@@ -31,8 +31,11 @@ rm -f "$state"/nginx-access.log "$state"/nginx-error.log "$state"/tinyproxy.log
 
 # Replacement text for sed: escape the characters special to it.
 quote() { printf '%s' "$1" | sed -e 's/[\\|&]/\\&/g'; }
+# Started by root, nginx would hand its workers to another user: keep them with this one.
+user_line="# runs as $(id -un)"
+[ "$(id -u)" -ne 0 ] || user_line="user $(id -un) $(id -gn);"
 sed -e "s|@STATE@|$(quote "$state")|g" -e "s|@WWW@|$(quote "$www")|g" \
-    -e "s|@USER@|$(quote "$(id -un)")|g" -e "s|@GROUP@|$(quote "$(id -gn)")|g" \
+    -e "s|@USER_LINE@|$(quote "$user_line")|g" \
     -e "s|@NGINX_PORT@|$VOSTRELLINE_NGINX_PORT|g" \
     "$here/nginx.conf.in" >"$state/nginx.conf"
 sed -e "s|@STATE@|$(quote "$state")|g" -e "s|@PROXY_PORT@|$VOSTRELLINE_PROXY_PORT|g" \
