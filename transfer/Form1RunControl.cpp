@@ -65,7 +65,7 @@ void TForm1::btnExecClick(QObject* /*Sender*/) {
     const ByteText entry = historyEntry(url);
     if (toolkit::findTextIgnoringCase(cboUrl, entry) < 0)
         toolkit::insertItem(cboUrl, 0, entry);
-    redResult->clear();
+    toolkit::setViewText(redResult, {}); // also drops preview lines still waiting
     try {
         worker_ = std::make_unique<TSockThread>(false);
     } catch (...) {

@@ -73,7 +73,7 @@ void TForm1::New1Click(QObject* /*Sender*/) {
     rgrVersion->setItemIndex(1);
     toolkit::setText(StatusBar1->panel(0), "");
     toolkit::setText(StatusBar1->panel(1), "");
-    redResult->clear();
+    toolkit::setViewText(redResult, {}); // also drops preview lines still waiting
     toolkit::setText(edtProxyUrl, "");
     toolkit::setText(edtProxy, "");
     toolkit::setText(cboUrl, "");
