@@ -382,9 +382,7 @@ private slots:
 
         ScriptedServer server(keepOpen());
         StalledListener stalled;
-        // The window's own helper threads end with it: count without any window.
         form.reset();
-        const int tasks = procEntryCount("/proc/self/task");
         form = std::make_unique<TForm1>();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -414,13 +412,15 @@ private slots:
                 form->btnCancelClick(form->btnCancel);
         }
 
+        if (phase == "connecting" || phase == "receiving" || phase == "cancelling")
+            QCOMPARE(workerThreadCount(), 1); // the count below sees a live worker
         const auto started = std::chrono::steady_clock::now();
         if (closeFirst)
             QVERIFY(form->close());
         form.reset();
         QVERIFY(std::chrono::steady_clock::now() - started < 2s);
         QCOMPARE(Form1, nullptr);
-        QCOMPARE(procEntryCount("/proc/self/task"), tasks);
+        QCOMPARE(workerThreadCount(), 0);
         QTest::qWait(100); // nothing left may reach the destroyed window
         QCOMPARE(sockets::openHandleCount(), std::size_t{0});
     }

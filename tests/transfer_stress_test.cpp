@@ -32,7 +32,6 @@ private slots:
         QVERIFY(waitForRunEnd(*form));
         QTRY_COMPARE(server.finishedCount(), server.connectionCount());
         QTest::qWait(50);
-        const int tasks = procEntryCount("/proc/self/task");
         const int descriptors = procEntryCount("/proc/self/fd");
 
         const std::set<std::pair<QString, QString>> possible = {
@@ -86,7 +85,7 @@ private slots:
         QVERIFY(seen.contains({QStringLiteral("中止"), QStringLiteral("サーバからの受信中断")}));
 
         QTRY_COMPARE(server.finishedCount(), server.connectionCount());
-        QTRY_COMPARE(procEntryCount("/proc/self/task"), tasks);
+        QTRY_COMPARE(workerThreadCount(), 0);
         QCOMPARE(procEntryCount("/proc/self/fd"), descriptors);
         QCOMPARE(sockets::openHandleCount(), std::size_t{0});
     }

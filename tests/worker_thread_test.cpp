@@ -201,11 +201,10 @@ private slots:
             QTRY_VERIFY(probe.finished());
         };
         once();
-        const int tasks = procEntryCount("/proc/self/task");
         const int descriptors = procEntryCount("/proc/self/fd");
         for (int i = 0; i < 50; ++i)
             once();
-        QCOMPARE(procEntryCount("/proc/self/task"), tasks);
+        QCOMPARE(workerThreadCount(), 0);
         QCOMPARE(procEntryCount("/proc/self/fd"), descriptors);
     }
 };

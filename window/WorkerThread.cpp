@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <pthread.h>
 #include <stdexcept>
 #include <string>
 #include <sys/eventfd.h>
@@ -34,7 +35,11 @@ void WorkerThread::setOnTerminate(std::function<void()> handler) {
 void WorkerThread::start() {
     if (thread_.joinable() || finished())
         return;
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::thread([this] {
+        // Named so a leaked run shows in a thread list (and the tests can count runs).
+        ::pthread_setname_np(::pthread_self(), WorkerThreadName);
+        run();
+    });
 }
 
 void WorkerThread::abandon() {

@@ -14,6 +14,9 @@
 #include <mutex>
 #include <thread>
 
+// The operating system's name of every worker thread (at most 15 characters).
+inline constexpr const char* WorkerThreadName = "vostrelline-run";
+
 class QSocketNotifier;
 
 class WorkerThread {

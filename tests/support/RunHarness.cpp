@@ -3,9 +3,11 @@
 #include "window/Form1.h"
 #include "window/PanelStatusBar.h"
 #include "window/Toolkit.h"
+#include "window/WorkerThread.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -70,6 +72,17 @@ int procEntryCount(const char* directory) {
     return static_cast<int>(QDir(QString::fromLatin1(directory))
                                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
                                 .size());
+}
+
+int workerThreadCount() {
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task) + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == WorkerThreadName)
+            ++count;
+    }
+    return count;
 }
 
 std::string loopbackUrl(std::uint16_t port, std::string_view path) {

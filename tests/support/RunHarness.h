@@ -51,6 +51,9 @@ std::string withCrLf(std::string_view text);
 
 // Entries of a /proc directory such as "/proc/self/fd" or "/proc/self/task".
 int procEntryCount(const char* directory);
+// Worker threads of this process still alive, by their thread name; Qt's own pool threads,
+// which come and go as it pleases, are not counted.
+int workerThreadCount();
 
 // "http://127.0.0.1:<port><path>"
 std::string loopbackUrl(std::uint16_t port, std::string_view path = "/");
