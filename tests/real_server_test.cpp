@@ -1,26 +1,22 @@
 // Whole runs of the real window against a real nginx and a real tinyproxy on loopback, started by
 // the test fixture: what goes on the wire, what comes back, and what the window shows.
 
+#include "support/RunHarness.h"
 #include "transfer/SharedTransfer.h"
 #include "window/Form1.h"
-#include "window/PanelStatusBar.h"
 #include "window/RadioGroup.h"
 #include "window/SharedSettings.h"
 #include "window/Toolkit.h"
 
 #include <QComboBox>
 #include <QFile>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
-
-constexpr int RunTimeoutMs = 20000;
 
 ByteText bytesOf(const QByteArray& data) {
     return ByteText(data.constData(), data.size());
@@ -93,7 +89,6 @@ class RealServerTest : public QObject {
     Servers servers;
     std::unique_ptr<TForm1> form;
 
-    QString panel(int index) const { return form->StatusBar1->panel(index)->text(); }
     QString accessLog() const { return servers.state + QStringLiteral("/nginx-access.log"); }
     QString proxyLog() const { return servers.state + QStringLiteral("/tinyproxy.log"); }
 
@@ -110,9 +105,8 @@ class RealServerTest : public QObject {
 
     // Runs the request for url as the execute button does and returns the final result view.
     ByteText run(const ByteText& url) {
-        toolkit::setText(form->cboUrl, url);
-        form->btnExecClick(form->btnExec);
-        if (!QTest::qWaitFor([this] { return !form->runActive(); }, RunTimeoutMs))
+        startRun(*form, url);
+        if (!waitForRunEnd(*form))
             return "(the run did not end)";
         return toolkit::viewText(form->redResult);
     }
@@ -198,8 +192,8 @@ private slots:
 
         const LogTail log(accessLog());
         const Answer answer(run(url));
-        QCOMPARE(panel(0), QStringLiteral("完了"));
-        QCOMPARE(panel(1), QString());
+        QCOMPARE(statusState(*form), QStringLiteral("完了"));
+        QCOMPARE(statusDetail(*form), QString());
 
         // The request line reached the server as the window showed it.
         const ByteText logged = waitForLog(log, "\"" + requestLine + "\"");
@@ -253,7 +247,7 @@ private slots:
         choose("GET", version);
         const LogTail log(accessLog());
         run("http://" + servers.origin() + "/index.html?extra=" + bytesOf(version));
-        QCOMPARE(panel(0), QStringLiteral("完了"));
+        QCOMPARE(statusState(*form), QStringLiteral("完了"));
         const ByteText logged = waitForLog(log, bytesOf(agent));
         QVERIFY2(logged.find("/index.html?extra=" + bytesOf(version)) != ByteText::npos,
                  logged.c_str());
@@ -292,7 +286,7 @@ private slots:
         const LogTail originLog(accessLog());
         const LogTail proxyLogTail(proxyLog());
         const Answer answer(run(absolute));
-        QCOMPARE(panel(0), QStringLiteral("完了"));
+        QCOMPARE(statusState(*form), QStringLiteral("完了"));
 
         // The proxy received the absolute form ...
         const ByteText proxyLines = waitForLog(proxyLogTail, requestLine);
@@ -333,7 +327,7 @@ private slots:
         const LogTail originLog(accessLog());
         const LogTail proxyLogTail(proxyLog());
         const Answer answer(run(url));
-        QCOMPARE(panel(0), QStringLiteral("完了"));
+        QCOMPARE(statusState(*form), QStringLiteral("完了"));
         QCOMPARE(answer.statusLine(), ByteText("HTTP/1.1 200 OK"));
         const ByteText logged = waitForLog(originLog, "/index.html?direct");
         QVERIFY2(logged.find("\"GET /index.html?direct HTTP/1.0\" 200 ") != ByteText::npos &&
@@ -349,7 +343,7 @@ private slots:
         // A port nothing listens on: the fixture's proxy port is taken by the proxy itself,
         // so ask for port 1 on loopback, which is closed.
         const Answer answer(run("http://127.0.0.1:1/"));
-        QCOMPARE(panel(0), QStringLiteral("完了"));
+        QCOMPARE(statusState(*form), QStringLiteral("完了"));
         QVERIFY(answer.hasHead);
         QVERIFY2(answer.statusLine().rfind("HTTP/1.0 5", 0) == 0, answer.statusLine().c_str());
         QVERIFY(answer.head.find("Server: tinyproxy") != ByteText::npos);
