@@ -36,10 +36,7 @@ namespace {
 enum class RunState { Idle, Running, Cancelling, Mixed };
 
 AnswerScript keepOpen() {
-    AnswerScript script;
-    script.chunks = {"HTTP/1.0 200 OK\r\n\r\n"};
-    script.end = AnswerScript::End::KeepOpen;
-    return script;
+    return answer({"HTTP/1.0 200 OK\r\n\r\n"}, 0ms, AnswerScript::End::KeepOpen);
 }
 
 bool busyPointer() {
@@ -137,9 +134,7 @@ private slots:
     }
 
     void aRunThatEndsOnItsOwnReturnsToIdle() {
-        AnswerScript script;
-        script.chunks = {"HTTP/1.0 200 OK\r\n\r\nbody"};
-        ScriptedServer server(script);
+        ScriptedServer server(answer({"HTTP/1.0 200 OK\r\n\r\nbody"}));
         startRun(*form, loopbackUrl(server.port()));
         QCOMPARE(state(), RunState::Running);
         QVERIFY(waitForRunEnd(*form));
@@ -341,9 +336,7 @@ private slots:
     }
 
     void thePopupExecuteRunsTheSelectedText() {
-        AnswerScript script;
-        script.chunks = {"HTTP/1.0 200 OK\r\n\r\n"};
-        ScriptedServer server(script);
+        ScriptedServer server(answer({"HTTP/1.0 200 OK\r\n\r\n"}));
         const QString url = QString::fromStdString(loopbackUrl(server.port(), "/a.html"));
         selectInResult(QStringLiteral("see\n  %1 \nthere").arg(url),
                        QStringLiteral("  %1 \n").arg(url));

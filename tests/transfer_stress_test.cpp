@@ -45,12 +45,11 @@ private slots:
         std::set<std::pair<QString, QString>> seen;
         QRandomGenerator random(20261212);
         for (int run = 0; run < 200; ++run) {
-            AnswerScript script;
-            script.chunks = {"HTTP/1.0 200 OK\r\n", "\r\n", "run " + std::to_string(run)};
-            script.pause = std::chrono::milliseconds(random.bounded(4));
+            const auto pause = std::chrono::milliseconds(random.bounded(4));
             const bool neverCloses = random.bounded(3) == 0;
-            script.end = neverCloses ? AnswerScript::End::KeepOpen : AnswerScript::End::Close;
-            server.setScript(script);
+            server.setScript(
+                answer({"HTTP/1.0 200 OK\r\n", "\r\n", "run " + std::to_string(run)}, pause,
+                       neverCloses ? AnswerScript::End::KeepOpen : AnswerScript::End::Close));
 
             startRun(*form, url);
             switch (random.bounded(4)) {

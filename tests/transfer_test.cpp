@@ -40,15 +40,6 @@ sockets::Ipv4Address loopbackAddress() {
     return htonl(INADDR_LOOPBACK);
 }
 
-AnswerScript answer(std::vector<std::string> chunks, int pauseMs = 0,
-                    AnswerScript::End end = AnswerScript::End::Close) {
-    AnswerScript script;
-    script.chunks = std::move(chunks);
-    script.pause = std::chrono::milliseconds(pauseMs);
-    script.end = end;
-    return script;
-}
-
 } // namespace
 
 class TransferTest : public QObject {
@@ -156,7 +147,7 @@ private slots:
         QFETCH(QString, requestLine);
         QFETCH(QString, target);
 
-        ScriptedServer server(answer({"HTTP/1.0 200 OK\r\n", "\r\n", "body"}, 5));
+        ScriptedServer server(answer({"HTTP/1.0 200 OK\r\n", "\r\n", "body"}, 5ms));
         sockets::setHostResolver([](std::string_view name) -> std::optional<sockets::Ipv4Address> {
             if (name == "server1")
                 return loopbackAddress();
@@ -247,7 +238,7 @@ private slots:
             script.push_back(chunk.toStdString());
             whole += chunk.toStdString();
         }
-        ScriptedServer server(answer(script, 5));
+        ScriptedServer server(answer(script, 5ms));
         startRun(*form, loopbackUrl(server.port()));
         QVERIFY(waitForRunEnd(*form, 60'000));
         QCOMPARE(statusState(*form), QStringLiteral("完了"));
@@ -257,7 +248,7 @@ private slots:
 
     // Complete lines show while the answer arrives; a cancel keeps what has come.
     void previewThenCancelKeepsThePartialAnswer() {
-        ScriptedServer server(answer({"HTTP/1.0 200 OK\r\nA: b\r\n\r\nhel", "lo\r\nwor"}, 30,
+        ScriptedServer server(answer({"HTTP/1.0 200 OK\r\nA: b\r\n\r\nhel", "lo\r\nwor"}, 30ms,
                                      AnswerScript::End::KeepOpen));
         startRun(*form, loopbackUrl(server.port()));
         QTRY_COMPARE(bytes(resultView()), QByteArray("HTTP/1.0 200 OK\r\nA: b\r\n\r\nlo"));
@@ -273,7 +264,7 @@ private slots:
 
     void aChunkEndingWithItsLineIsHeldBackFromThePreview() {
         ScriptedServer server(
-            answer({"one\r\ntwo\r\n", "three\r\n\r\n"}, 30, AnswerScript::End::KeepOpen));
+            answer({"one\r\ntwo\r\n", "three\r\n\r\n"}, 30ms, AnswerScript::End::KeepOpen));
         startRun(*form, loopbackUrl(server.port()));
         QTRY_COMPARE(bytes(resultView()), QByteArray("one\r\nthree\r\n"));
         form->btnCancelClick(form->btnCancel);
@@ -327,7 +318,7 @@ private slots:
     }
 
     void aClosedSocketWithoutCancelIsAReceiveFailure() {
-        ScriptedServer server(answer({"partial\r\n"}, 0, AnswerScript::End::KeepOpen));
+        ScriptedServer server(answer({"partial\r\n"}, 0ms, AnswerScript::End::KeepOpen));
         startRun(*form, loopbackUrl(server.port()));
         QTRY_COMPARE(statusState(*form), QStringLiteral("取得"));
         const SocketHandle socket = ActiveSocket.load();

@@ -55,6 +55,15 @@ int loopbackListener(int backlog) {
 
 } // namespace
 
+AnswerScript answer(std::vector<std::string> chunks, std::chrono::milliseconds pause,
+                    AnswerScript::End end) {
+    AnswerScript script;
+    script.chunks = std::move(chunks);
+    script.pause = pause;
+    script.end = end;
+    return script;
+}
+
 ScriptedServer::ScriptedServer(AnswerScript script) : script_(std::move(script)) {
     listener_ = loopbackListener(64);
     port_ = boundPort(listener_);

@@ -31,6 +31,10 @@ struct AnswerScript {
     End end = End::Close;
 };
 
+// Once the request is in: the chunks, `pause` apart, then the given end.
+AnswerScript answer(std::vector<std::string> chunks, std::chrono::milliseconds pause = {},
+                    AnswerScript::End end = AnswerScript::End::Close);
+
 // Accepts on 127.0.0.1 on a port of the system's choice and serves one connection at a time,
 // each with the script in force when it was accepted. Records every byte each client sends.
 class ScriptedServer {
