@@ -321,7 +321,8 @@ private slots:
     void slashBypassesTheProxy() {
         form->edtProxyUrl->setText(toolkit::qs(servers.proxy()));
         choose("GET", "1.0");
-        const ByteText url = "/" + servers.origin() + "/index.html?direct";
+        // Not "/" + origin: GCC 12 at -O3 reports a false overlap (-Wrestrict) for that form.
+        const ByteText url = ByteText("/").append(servers.origin()) + "/index.html?direct";
         toolkit::setText(form->cboUrl, url);
         QCOMPARE(toolkit::text(form->edtRequest), ByteText("GET /index.html?direct HTTP/1.0"));
         const LogTail originLog(accessLog());
