@@ -1,3 +1,4 @@
+#include "support/SampleSettings.h"
 #include "window/Settings.h"
 
 #include <QByteArray>
@@ -317,23 +318,14 @@ void SettingsTest::fileStructure_data() {
     QTest::addColumn<Settings>("expected");
 
     QTest::newRow("no file content") << QByteArray() << Settings{};
-    QTest::newRow("sample file") << QByteArray("url=server1/\r\n"
-                                               "url=/intranet/index.html\r\n"
-                                               "proxy=proxyhost:8080\r\n"
-                                               "width=640\r\n"
-                                               "height=480\r\n"
-                                               "button=0\r\n"
-                                               "header=User-Agent: test\r\n"
-                                               "header=Accept: text/plain\r\n")
-                                 << with([](Settings& s) {
-                                        s.urls = {"http://server1/", "/http://intranet/index.html"};
-                                        s.proxy = "proxyhost:8080";
-                                        s.width = 640;
-                                        s.height = 480;
-                                        s.hideButtons = true;
-                                        s.extraHeaders =
-                                            "User-Agent: test\r\nAccept: text/plain\r\n";
-                                    });
+    QTest::newRow("sample file") << QByteArray(SampleSettingsFile) << with([](Settings& s) {
+        s.urls = {"http://server1/", "/http://intranet/index.html"};
+        s.proxy = "proxyhost:8080";
+        s.width = 640;
+        s.height = 480;
+        s.hideButtons = true;
+        s.extraHeaders = "User-Agent: test\r\nAccept: text/plain\r\n";
+    });
 
     // The window inserts each at the top and skips ones it holds already, letter case
     // ignored; it needs every one, in file order, to do that.

@@ -1,6 +1,7 @@
 // The settings file applied to a real window: at start-up and again as New does it.
 // The file lies beside the test executable, where the program looks for its own.
 
+#include "support/SampleSettings.h"
 #include "window/ClientArea.h"
 #include "window/Form1.h"
 #include "window/RadioGroup.h"
@@ -118,14 +119,7 @@ private slots:
     }
 
     void sampleFile() {
-        writeSettings("url=server1/\r\n"
-                      "url=/intranet/index.html\r\n"
-                      "proxy=proxyhost:8080\r\n"
-                      "width=640\r\n"
-                      "height=480\r\n"
-                      "button=0\r\n"
-                      "header=User-Agent: test\r\n"
-                      "header=Accept: text/plain\r\n");
+        writeSettings(SampleSettingsFile);
         build();
         QCOMPARE(errorBoxes.size(), 0);
         QCOMPARE(items(form->cboUrl),
