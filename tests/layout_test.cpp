@@ -25,6 +25,11 @@ struct Figures {
     int iconLeft, resultHeight, fieldWidth;
 };
 
+const Figures DesignWithButtons{431, 73, 415, 217, 379, 137, 323};
+const Figures DesignWithoutButtons{504, 0, 496, 217, 460, 137, 404};
+
+enum class Shrink { WindowMadeLow, ClientHeight100, ClientSize512By1, ButtonsHiddenWindowMadeLow };
+
 // Every control's place, for comparing whole layouts.
 QList<QRect> layoutOf(const TForm1& form) {
     QList<QRect> rects{form.geometry()};
@@ -33,9 +38,16 @@ QList<QRect> layoutOf(const TForm1& form) {
     return rects;
 }
 
+void addBeforeAndOnScreenRows() {
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("before show") << false;
+    QTest::newRow("on screen") << true;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Figures)
+Q_DECLARE_METATYPE(Shrink)
 
 class LayoutTest : public QObject {
     Q_OBJECT
@@ -90,12 +102,10 @@ private slots:
         QTest::addColumn<bool>("shown");
         QTest::addColumn<bool>("hideButtons");
         QTest::addColumn<Figures>("figures");
-        const Figures withButtons{431, 73, 415, 217, 379, 137, 323};
-        const Figures withoutButtons{504, 0, 496, 217, 460, 137, 404};
-        QTest::newRow("buttons shown, before show") << false << false << withButtons;
-        QTest::newRow("buttons shown, on screen") << true << false << withButtons;
-        QTest::newRow("buttons hidden, before show") << false << true << withoutButtons;
-        QTest::newRow("buttons hidden, on screen") << true << true << withoutButtons;
+        QTest::newRow("buttons shown, before show") << false << false << DesignWithButtons;
+        QTest::newRow("buttons shown, on screen") << true << false << DesignWithButtons;
+        QTest::newRow("buttons hidden, before show") << false << true << DesignWithoutButtons;
+        QTest::newRow("buttons hidden, on screen") << true << true << DesignWithoutButtons;
     }
     void designFigures() {
         QFETCH(bool, shown);
@@ -112,34 +122,35 @@ private slots:
 
     void shrinkingSpringsBack_data() {
         QTest::addColumn<bool>("shown");
-        QTest::addColumn<int>("how");
+        QTest::addColumn<Shrink>("how");
         // Only a window on screen can be made low from outside.
-        QTest::addRow("window made low") << true << 0;
-        QTest::addRow("buttons hidden, window made low") << true << 3;
+        QTest::addRow("window made low") << true << Shrink::WindowMadeLow;
+        QTest::addRow("buttons hidden, window made low")
+            << true << Shrink::ButtonsHiddenWindowMadeLow;
         for (const bool shown : {false, true}) {
             const char* when = shown ? "on screen" : "before show";
-            QTest::addRow("client height 100, %s", when) << shown << 1;
-            QTest::addRow("client size 512 by 1, %s", when) << shown << 2;
+            QTest::addRow("client height 100, %s", when) << shown << Shrink::ClientHeight100;
+            QTest::addRow("client size 512 by 1, %s", when) << shown << Shrink::ClientSize512By1;
         }
     }
     void shrinkingSpringsBack() {
         QFETCH(bool, shown);
-        QFETCH(int, how);
+        QFETCH(Shrink, how);
         build(shown);
         form->setClientSize(640, 400);
         QCOMPARE(form->clientHeight(), 400);
         QCOMPARE(form->pnlTerminal->height(), 375);
         switch (how) {
-        case 0:
+        case Shrink::WindowMadeLow:
             form->resize(640, 40);
             break;
-        case 1:
+        case Shrink::ClientHeight100:
             form->setClientHeight(100);
             break;
-        case 2:
+        case Shrink::ClientSize512By1:
             form->setClientSize(512, 1);
             break;
-        case 3:
+        case Shrink::ButtonsHiddenWindowMadeLow:
             form->BHideClick(form->BHide);
             form->resize(640, 1);
             break;
@@ -150,11 +161,7 @@ private slots:
         QCOMPARE(form->StatusBar1->y(), 225);
     }
 
-    void hidingTwiceReturnsToFirstLayout_data() {
-        QTest::addColumn<bool>("shown");
-        QTest::newRow("before show") << false;
-        QTest::newRow("on screen") << true;
-    }
+    void hidingTwiceReturnsToFirstLayout_data() { addBeforeAndOnScreenRows(); }
     void hidingTwiceReturnsToFirstLayout() {
         QFETCH(bool, shown);
         build(shown);
@@ -172,11 +179,7 @@ private slots:
         QCOMPARE(layoutOf(*form), first);
     }
 
-    void widenedWindowWithButtonsHidden_data() {
-        QTest::addColumn<bool>("shown");
-        QTest::newRow("before show") << false;
-        QTest::newRow("on screen") << true;
-    }
+    void widenedWindowWithButtonsHidden_data() { addBeforeAndOnScreenRows(); }
     void widenedWindowWithButtonsHidden() {
         QFETCH(bool, shown);
         build(shown);
@@ -186,7 +189,7 @@ private slots:
         // The icon stays at the right edge of the terminal panel.
         QCOMPARE(form->pnlIcon->x() + form->pnlIcon->width(), form->pnlTerminal->width());
         form->setClientSize(512, 242);
-        checkFigures({504, 0, 496, 217, 460, 137, 404});
+        checkFigures(DesignWithoutButtons);
     }
 
     void narrowWindowDoesNotBreak() {
@@ -197,7 +200,7 @@ private slots:
         QCOMPARE(form->pnlTerminal->width(), std::max(form->clientWidth() - 73 - 8 - 16, 0));
         QCOMPARE(form->clientHeight(), 242);
         form->setClientSize(512, 242);
-        checkFigures({431, 73, 415, 217, 379, 137, 323});
+        checkFigures(DesignWithButtons);
     }
 };
 
