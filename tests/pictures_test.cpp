@@ -9,8 +9,13 @@
 
 namespace {
 
+// One pixel format for all comparisons, whatever format a pixmap keeps.
+QImage argbOf(const QPixmap& pixmap) {
+    return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
 QImage imageOf(int index) {
-    return picture(index).toImage().convertToFormat(QImage::Format_ARGB32);
+    return argbOf(picture(index));
 }
 
 // Pixels well inside each lamp, away from its outline and shading.
@@ -137,7 +142,7 @@ void PicturesTest::programIconIsRightLampLit() {
     const QIcon icon = programIcon();
     QVERIFY(!icon.isNull());
     QVERIFY(icon.availableSizes().contains(QSize(32, 32)));
-    QCOMPARE(icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32), imageOf(0));
+    QCOMPARE(argbOf(icon.pixmap(32, 32)), imageOf(0));
 }
 
 void PicturesTest::drawFillsTransparencyWithBackground() {
@@ -147,7 +152,7 @@ void PicturesTest::drawFillsTransparencyWithBackground() {
     QLabel label;
     for (int index = 0; index < PictureCount; ++index) {
         list.draw(index, &label);
-        const QImage drawn = label.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage drawn = argbOf(label.pixmap());
         QCOMPARE(drawn.size(), QSize(PictureSize, PictureSize));
         const QImage source = imageOf(index);
         for (int y = 0; y < source.height(); ++y)
@@ -169,7 +174,7 @@ void PicturesTest::drawFollowsBackgroundChanges() {
     list.draw(0, &label);
     list.setBackgroundColor(Qt::blue);
     list.draw(2, &label);
-    const QImage drawn = label.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage drawn = argbOf(label.pixmap());
     QCOMPARE(drawn.pixel(0, 0), QColor(Qt::blue).rgb());
     QVERIFY(isLamp(drawn, RightLamp, Lamp::White));
 }
@@ -178,9 +183,7 @@ void PicturesTest::iconKeepsTransparency() {
     ImageList list;
     list.setBackgroundColor(Qt::green);
     for (int index = 0; index < PictureCount; ++index) {
-        const QImage image =
-            list.icon(index).pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
-        QCOMPARE(image, imageOf(index));
+        QCOMPARE(argbOf(list.icon(index).pixmap(32, 32)), imageOf(index));
     }
 }
 
