@@ -21,6 +21,11 @@ QByteArray toByteArray(const ByteText& bytes) {
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
+QString roundTripFailure(const ByteText& bytes) {
+    return QStringLiteral("no round trip for %1")
+        .arg(QString::fromLatin1(toByteArray(bytes).toHex(' ')));
+}
+
 QString placeholder(unsigned byte) {
     return QString(QChar(static_cast<char16_t>(cp932::RawByteBase + byte)));
 }
@@ -215,8 +220,7 @@ void Cp932CodecTest::randomBytesRoundTrip() {
         const ByteText bytes = randomBytes(random, static_cast<Profile>(profile), length(random));
         const QString text = cp932::decode(bytes);
         if (cp932::encode(text) != bytes) {
-            QFAIL(qPrintable(QStringLiteral("no round trip for %1")
-                                 .arg(QString::fromLatin1(toByteArray(bytes).toHex(' ')))));
+            QFAIL(qPrintable(roundTripFailure(bytes)));
         }
         QVERIFY(text.size() <= static_cast<qsizetype>(bytes.size()));
         QVERIFY(text.size() * 2 >= static_cast<qsizetype>(bytes.size()));
@@ -234,9 +238,7 @@ void Cp932CodecTest::everyShortByteStringRoundTrips() {
                 for (std::size_t length = 1; length <= 3; ++length) {
                     const ByteText prefix = bytes.substr(0, length);
                     if (cp932::encode(cp932::decode(prefix)) != prefix) {
-                        QFAIL(qPrintable(
-                            QStringLiteral("no round trip for %1")
-                                .arg(QString::fromLatin1(toByteArray(prefix).toHex(' ')))));
+                        QFAIL(qPrintable(roundTripFailure(prefix)));
                     }
                 }
             }
