@@ -117,8 +117,8 @@ void FileBytesTest::readDirectory() {
 void FileBytesTest::readWithoutPermission() {
     const QString path = dir_->filePath("secret.ini");
     writeWithQt(path, "url=a\n");
-    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0), 0);
-    if (::access(QFile::encodeName(path).constData(), R_OK) == 0)
+    QCOMPARE(::chmod(nativePath(path).c_str(), 0), 0);
+    if (::access(nativePath(path).c_str(), R_OK) == 0)
         QSKIP("This user reads files regardless of their permissions");
 
     const FileRead read = readFileBytes(nativePath(path));
@@ -139,7 +139,7 @@ void FileBytesTest::readSpecialFilesDoesNotBlock() {
     QFETCH(bool, makeFifo);
     if (makeFifo) {
         path = dir_->filePath("fifo.ini");
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QCOMPARE(::mkfifo(nativePath(path).c_str(), 0600), 0);
     } else if (!QFile::exists(path)) {
         QSKIP("No such device here");
     }
@@ -188,8 +188,8 @@ void FileBytesTest::writeOntoDirectory() {
 void FileBytesTest::writeReadOnlyFileLeavesItUntouched() {
     const QString path = dir_->filePath("readonly.txt");
     writeWithQt(path, "keep me");
-    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0444), 0);
-    if (::access(QFile::encodeName(path).constData(), W_OK) == 0)
+    QCOMPARE(::chmod(nativePath(path).c_str(), 0444), 0);
+    if (::access(nativePath(path).c_str(), W_OK) == 0)
         QSKIP("This user writes files regardless of their permissions");
 
     const FileWrite written = writeFileBytes(nativePath(path), "replaced");
