@@ -1,3 +1,4 @@
+#include "support/ByteConversions.h"
 #include "window/FileBytes.h"
 
 #include <QElapsedTimer>
@@ -13,14 +14,6 @@ namespace {
 
 std::string nativePath(const QString& path) {
     return QFile::encodeName(path).toStdString();
-}
-
-std::string_view view(const QByteArray& bytes) {
-    return {bytes.constData(), std::size_t(bytes.size())};
-}
-
-QByteArray bytesOf(const std::string& text) {
-    return QByteArray(text.data(), qsizetype(text.size()));
 }
 
 void writeWithQt(const QString& path, const QByteArray& bytes) {

@@ -1,4 +1,5 @@
 #include "request/HistoryEntry.h"
+#include "support/ByteConversions.h"
 
 #include <QTest>
 
@@ -31,9 +32,7 @@ void HistoryEntryTest::entry_data() {
 void HistoryEntryTest::entry() {
     QFETCH(QByteArray, url);
     QFETCH(QByteArray, entry);
-    QCOMPARE(QByteArray::fromStdString(
-                 historyEntry({url.constData(), static_cast<std::size_t>(url.size())})),
-             entry);
+    QCOMPARE(bytesOf(historyEntry(view(url))), entry);
 }
 
 QTEST_APPLESS_MAIN(HistoryEntryTest)

@@ -1,5 +1,6 @@
 #include "request/RequestLine.h"
 #include "request/TargetParse.h"
+#include "support/ByteConversions.h"
 
 #include <QTest>
 
@@ -10,10 +11,6 @@
 
 namespace {
 
-std::string_view view(const QByteArray& bytes) {
-    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
-}
-
 // The version items as the window offers them: item 0 is "0.9", item 1 is "1.0".
 RequestChoice choiceOf(const QByteArray& method, bool version09, int http09Suffix) {
     return {view(method), version09 ? "0.9" : "1.0", version09, http09Suffix};
@@ -22,8 +19,7 @@ RequestChoice choiceOf(const QByteArray& method, bool version09, int http09Suffi
 // What the window shows for a URL box text and a proxy address, without the empty-box rule.
 QByteArray lineFor(const QByteArray& url, const QByteArray& proxy, const RequestChoice& choice) {
     const ParsedTarget parsed = parseTarget(view(url), view(proxy));
-    return QByteArray::fromStdString(
-        composeRequestLine(choice, parsed.target, !serverDisplay(parsed).empty()));
+    return bytesOf(composeRequestLine(choice, parsed.target, !serverDisplay(parsed).empty()));
 }
 
 void addColumns() {

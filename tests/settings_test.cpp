@@ -1,3 +1,4 @@
+#include "support/ByteConversions.h"
 #include "support/SampleSettings.h"
 #include "window/Settings.h"
 
@@ -14,14 +15,6 @@ Q_DECLARE_METATYPE(Settings)
 Q_DECLARE_METATYPE(std::optional<std::int32_t>)
 
 namespace {
-
-std::string_view view(const QByteArray& bytes) {
-    return {bytes.constData(), std::size_t(bytes.size())};
-}
-
-QByteArray bytesOf(std::string_view text) {
-    return QByteArray(text.data(), qsizetype(text.size()));
-}
 
 QString shown(std::string_view text) {
     return QString::fromLatin1(bytesOf(text).toPercentEncoding(" :/=+-"));

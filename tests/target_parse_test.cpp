@@ -1,4 +1,5 @@
 #include "request/TargetParse.h"
+#include "support/ByteConversions.h"
 
 #include <QTest>
 
@@ -6,14 +7,6 @@
 #include <string_view>
 
 namespace {
-
-std::string_view view(const QByteArray& bytes) {
-    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
-}
-
-QByteArray bytes(const std::string& text) {
-    return QByteArray::fromStdString(text);
-}
 
 QByteArray longHost() {
     return QByteArray(10'000, 'h');
@@ -158,10 +151,10 @@ void TargetParseTest::parse() {
     QFETCH(QByteArray, display);
 
     const ParsedTarget parsed = parseTarget(view(url), view(proxy));
-    QCOMPARE(bytes(parsed.host), host);
+    QCOMPARE(bytesOf(parsed.host), host);
     QCOMPARE(int(parsed.port), port);
-    QCOMPARE(bytes(parsed.target), target);
-    QCOMPARE(bytes(serverDisplay(parsed)), display);
+    QCOMPARE(bytesOf(parsed.target), target);
+    QCOMPARE(bytesOf(serverDisplay(parsed)), display);
 }
 
 void TargetParseTest::portFromText_data() {
@@ -214,7 +207,7 @@ void TargetParseTest::trimControls_data() {
 void TargetParseTest::trimControls() {
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, trimmed);
-    QCOMPARE(bytes(::trimControls(view(text))), trimmed);
+    QCOMPARE(bytesOf(::trimControls(view(text))), trimmed);
 }
 
 void TargetParseTest::deriveProxyAddress_data() {
@@ -243,7 +236,7 @@ void TargetParseTest::deriveProxyAddress_data() {
 void TargetParseTest::deriveProxyAddress() {
     QFETCH(QByteArray, field);
     QFETCH(QByteArray, address);
-    QCOMPARE(bytes(::deriveProxyAddress(view(field))), address);
+    QCOMPARE(bytesOf(::deriveProxyAddress(view(field))), address);
 }
 
 void TargetParseTest::proxyFieldThroughParse_data() {
@@ -281,9 +274,9 @@ void TargetParseTest::proxyFieldThroughParse() {
     QFETCH(QByteArray, target);
 
     const ParsedTarget parsed = parseTarget(view(url), ::deriveProxyAddress(view(field)));
-    QCOMPARE(bytes(parsed.host), host);
+    QCOMPARE(bytesOf(parsed.host), host);
     QCOMPARE(int(parsed.port), port);
-    QCOMPARE(bytes(parsed.target), target);
+    QCOMPARE(bytesOf(parsed.target), target);
 }
 
 QTEST_APPLESS_MAIN(TargetParseTest)
