@@ -1,3 +1,4 @@
+#include "support/ByteConversions.h"
 #include "window/Cp932Codec.h"
 
 #include <QByteArray>
@@ -17,13 +18,9 @@ ByteText toBytes(const QByteArray& bytes) {
     return ByteText(bytes.constData(), bytes.size());
 }
 
-QByteArray toByteArray(const ByteText& bytes) {
-    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
 QString roundTripFailure(const ByteText& bytes) {
     return QStringLiteral("no round trip for %1")
-        .arg(QString::fromLatin1(toByteArray(bytes).toHex(' ')));
+        .arg(QString::fromLatin1(bytesOf(bytes).toHex(' ')));
 }
 
 QString placeholder(unsigned byte) {
@@ -164,7 +161,7 @@ void Cp932CodecTest::knownTextBothWays() {
     QFETCH(QByteArray, bytes);
 
     QCOMPARE(cp932::decode(toBytes(bytes)), text);
-    QCOMPARE(toByteArray(cp932::encode(text)), bytes);
+    QCOMPARE(bytesOf(cp932::encode(text)), bytes);
 }
 
 void Cp932CodecTest::encodeOnly_data() {
@@ -195,7 +192,7 @@ void Cp932CodecTest::encodeOnly() {
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
 
-    QCOMPARE(toByteArray(cp932::encode(text)), bytes);
+    QCOMPARE(bytesOf(cp932::encode(text)), bytes);
 }
 
 void Cp932CodecTest::randomBytesRoundTrip_data() {
