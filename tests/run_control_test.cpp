@@ -144,7 +144,7 @@ private slots:
     }
 
     void aRunThatFailsAtOnceStillPassesThroughRunning() {
-        sockets::setHostResolver([](std::string_view) { return std::nullopt; });
+        failEveryLookup();
         form->redResult->setPlainText(QStringLiteral("earlier answer"));
         startRun(*form, "nowhere.invalid/");
         QCOMPARE(state(), RunState::Running);
@@ -246,7 +246,7 @@ private slots:
         QFETCH(QString, box);
         QFETCH(QStringList, after);
 
-        sockets::setHostResolver([](std::string_view) { return std::nullopt; });
+        failEveryLookup();
         for (auto it = before.crbegin(); it != before.crend(); ++it)
             toolkit::insertItem(form->cboUrl, 0, cp932::encode(*it));
         startRun(*form, cp932::encode(typed));
@@ -280,7 +280,7 @@ private slots:
         QFETCH(QByteArray, title);
         QFETCH(QByteArray, caption);
 
-        sockets::setHostResolver([](std::string_view) { return std::nullopt; });
+        failEveryLookup();
         startRun(*form, typed.toStdString());
         QCOMPARE(QByteArray::fromStdString(toolkit::applicationTitle(100'000)), title);
         QCOMPARE(form->windowTitle(), cp932::decode(caption.toStdString()));
@@ -349,7 +349,7 @@ private slots:
 
     // Unlike the execute button it does not ask for a request line.
     void thePopupExecuteRunsEvenWithoutARequestLine() {
-        sockets::setHostResolver([](std::string_view) { return std::nullopt; });
+        failEveryLookup();
         selectInResult(QStringLiteral("http://"), QStringLiteral("http://"));
         form->Open2Click(form->Open2);
         QVERIFY(form->edtRequest->text().isEmpty());
@@ -385,7 +385,7 @@ private slots:
             QTest::qWait(50);
         } else if (phase == "end-of-run handler pending") {
             // Serves the reports up to the last one, then lets the handler's call wait.
-            sockets::setHostResolver([](std::string_view) { return std::nullopt; });
+            failEveryLookup();
             QEventLoop loop;
             StageRecorder recorder(*form, [&](const StageRecorder::Texts& texts) {
                 if (texts.first == QStringLiteral("エラー"))

@@ -191,7 +191,7 @@ private slots:
         QFETCH(QString, detail);
 
         ScriptedServer server(answer({}));
-        sockets::setHostResolver([](std::string_view) { return std::nullopt; });
+        failEveryLookup();
         const std::string urls[] = {
             "http://127.0.0.1:0/",
             loopbackUrl(ScriptedServer::refusedPort()),

@@ -1,5 +1,6 @@
 #include "support/RunHarness.h"
 
+#include "transfer/Sockets.h"
 #include "window/Form1.h"
 #include "window/PanelStatusBar.h"
 #include "window/Toolkit.h"
@@ -40,6 +41,10 @@ bool StageRecorder::eventFilter(QObject* watched, QEvent* event) {
 void startRun(TForm1& form, std::string_view url) {
     toolkit::setText(form.cboUrl, url);
     form.btnExecClick(form.btnExec);
+}
+
+void failEveryLookup() {
+    sockets::setHostResolver([](std::string_view) { return std::nullopt; });
 }
 
 bool waitForRunEnd(const TForm1& form, int timeoutMs) {

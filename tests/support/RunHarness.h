@@ -39,6 +39,10 @@ private:
 // Puts bytes into the URL box as if typed (the target parse runs) and presses execute.
 void startRun(TForm1& form, std::string_view url);
 
+// From now on every host name lookup finds nothing, without asking the network; a test's
+// cleanup puts the system's resolver back.
+void failEveryLookup();
+
 // Waits, serving the event loop, until the run's end-of-run handler has run.
 bool waitForRunEnd(const TForm1& form, int timeoutMs = 20'000);
 
