@@ -8,8 +8,8 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QEvent>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
