@@ -1,6 +1,7 @@
 // The File menu on a real window: file dialogs driven as a user would, the names they keep,
 // the title, and the bytes that reach the disk.
 
+#include "support/ByteConversions.h"
 #include "support/ModalDriver.h"
 #include "window/Form1.h"
 #include "window/PanelStatusBar.h"
@@ -39,10 +40,6 @@ void writeAll(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
     QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray bytesOf(std::string_view text) {
-    return {text.data(), qsizetype(text.size())};
 }
 
 template <std::size_t N> QByteArray raw(const char (&bytes)[N]) {

@@ -2,6 +2,7 @@
 // and their texts, how the answer arrives, and every way a run ends.
 
 #include "request/SharedTarget.h"
+#include "support/ByteConversions.h"
 #include "support/RunHarness.h"
 #include "support/ScriptedServer.h"
 #include "transfer/SharedTransfer.h"
@@ -31,10 +32,6 @@ namespace {
 using Stages = QList<StageRecorder::Texts>;
 
 const QString Error = QStringLiteral("エラー");
-
-QByteArray bytes(const std::string& text) {
-    return QByteArray::fromStdString(text);
-}
 
 sockets::Ipv4Address loopbackAddress() {
     return htonl(INADDR_LOOPBACK);
@@ -98,8 +95,8 @@ private slots:
 
         QCOMPARE(statusState(*form), QStringLiteral("完了"));
         QCOMPARE(server.requests().size(), std::size_t{1});
-        QCOMPARE(bytes(server.requests().front()), expected);
-        QCOMPARE(bytes(ResultText), QByteArray("HTTP/1.0 200 OK\r\n\r\nbody"));
+        QCOMPARE(bytesOf(server.requests().front()), expected);
+        QCOMPARE(bytesOf(ResultText), QByteArray("HTTP/1.0 200 OK\r\n\r\nbody"));
     }
 
     // Far more than the system takes in one send: the rest must follow.
@@ -203,7 +200,7 @@ private slots:
         QVERIFY(waitForRunEnd(*form));
         QCOMPARE(statusState(*form), state);
         QCOMPARE(statusDetail(*form), detail);
-        QCOMPARE(bytes(ResultText), QByteArray());
+        QCOMPARE(bytesOf(ResultText), QByteArray());
         QCOMPARE(form->redResult->toPlainText(), QString());
         QCOMPARE(sockets::openHandleCount(), std::size_t{0});
     }
@@ -243,7 +240,7 @@ private slots:
         QVERIFY(waitForRunEnd(*form, 60'000));
         QCOMPARE(statusState(*form), QStringLiteral("完了"));
         QVERIFY(ResultText == whole);
-        QCOMPARE(bytes(resultView()), bytes(withCrLf(whole)));
+        QCOMPARE(bytesOf(resultView()), bytesOf(withCrLf(whole)));
     }
 
     // Complete lines show while the answer arrives; a cancel keeps what has come.
@@ -251,25 +248,25 @@ private slots:
         ScriptedServer server(answer({"HTTP/1.0 200 OK\r\nA: b\r\n\r\nhel", "lo\r\nwor"}, 30ms,
                                      AnswerScript::End::KeepOpen));
         startRun(*form, loopbackUrl(server.port()));
-        QTRY_COMPARE(bytes(resultView()), QByteArray("HTTP/1.0 200 OK\r\nA: b\r\n\r\nlo"));
+        QTRY_COMPARE(bytesOf(resultView()), QByteArray("HTTP/1.0 200 OK\r\nA: b\r\n\r\nlo"));
         QTest::qWait(50);
         QVERIFY(form->runActive());
         form->btnCancelClick(form->btnCancel);
         QVERIFY(waitForRunEnd(*form));
         QCOMPARE(statusState(*form), QStringLiteral("中止"));
         QCOMPARE(statusDetail(*form), QStringLiteral("サーバからの受信中断"));
-        QCOMPARE(bytes(ResultText), QByteArray("HTTP/1.0 200 OK\r\nA: b\r\n\r\nhello\r\nwor"));
-        QCOMPARE(bytes(resultView()), QByteArray("HTTP/1.0 200 OK\r\nA: b\r\n\r\nhello\r\nwor"));
+        QCOMPARE(bytesOf(ResultText), QByteArray("HTTP/1.0 200 OK\r\nA: b\r\n\r\nhello\r\nwor"));
+        QCOMPARE(bytesOf(resultView()), QByteArray("HTTP/1.0 200 OK\r\nA: b\r\n\r\nhello\r\nwor"));
     }
 
     void aChunkEndingWithItsLineIsHeldBackFromThePreview() {
         ScriptedServer server(
             answer({"one\r\ntwo\r\n", "three\r\n\r\n"}, 30ms, AnswerScript::End::KeepOpen));
         startRun(*form, loopbackUrl(server.port()));
-        QTRY_COMPARE(bytes(resultView()), QByteArray("one\r\nthree\r\n"));
+        QTRY_COMPARE(bytesOf(resultView()), QByteArray("one\r\nthree\r\n"));
         form->btnCancelClick(form->btnCancel);
         QVERIFY(waitForRunEnd(*form));
-        QCOMPARE(bytes(resultView()), QByteArray("one\r\ntwo\r\nthree\r\n\r\n"));
+        QCOMPARE(bytesOf(resultView()), QByteArray("one\r\ntwo\r\nthree\r\n\r\n"));
     }
 
     void cancelWhileConnectingIsAConnectFailure() {
@@ -359,7 +356,7 @@ private slots:
         toolkit::setText(form->cboUrl, loopbackUrl(second.port(), "/a.html"));
         QVERIFY(waitForRunEnd(*form));
         QCOMPARE(statusState(*form), QStringLiteral("完了"));
-        QCOMPARE(bytes(ResultText), QByteArray("first"));
+        QCOMPARE(bytesOf(ResultText), QByteArray("first"));
         QCOMPARE(first.connectionCount(), std::size_t{1});
         QCOMPARE(second.connectionCount(), std::size_t{0});
     }

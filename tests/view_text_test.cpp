@@ -1,6 +1,7 @@
 // The plain-text view's byte-text operations: line breaks in and out, and lines appended while
 // an answer arrives, which reach the view in batches.
 
+#include "support/ByteConversions.h"
 #include "window/Toolkit.h"
 
 #include <QPlainTextEdit>
@@ -12,10 +13,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray bytes(const ByteText& text) {
-    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 std::vector<std::string_view> views(const std::vector<std::string>& lines) {
     return {lines.begin(), lines.end()};
@@ -50,7 +47,7 @@ private slots:
         QFETCH(QByteArray, out);
         QPlainTextEdit view;
         toolkit::setViewText(&view, std::string_view(in.constData(), in.size()));
-        QCOMPARE(bytes(toolkit::viewText(&view)), out);
+        QCOMPARE(bytesOf(toolkit::viewText(&view)), out);
     }
 
     // A text of many megabytes with every kind of break, as a large answer brings.
@@ -79,7 +76,8 @@ private slots:
         toolkit::appendLines(&view, views(first));
         toolkit::appendLines(&view, views(second));
         toolkit::appendLines(&view, {});
-        QCOMPARE(bytes(toolkit::viewText(&view)), QByteArray("head\r\none\r\n\r\ntwo\r\n\x83\x5C"));
+        QCOMPARE(bytesOf(toolkit::viewText(&view)),
+                 QByteArray("head\r\none\r\n\r\ntwo\r\n\x83\x5C"));
     }
 
     // Without a read, they reach the view by themselves soon after.
@@ -99,7 +97,7 @@ private slots:
         toolkit::appendLines(&view, views(lines));
         toolkit::setViewText(&view, "final");
         QTest::qWait(150);
-        QCOMPARE(bytes(toolkit::viewText(&view)), QByteArray("final"));
+        QCOMPARE(bytesOf(toolkit::viewText(&view)), QByteArray("final"));
         QVERIFY(view.updatesEnabled());
     }
 
