@@ -24,6 +24,50 @@ struct Abandoned {};
 
 constexpr std::uint16_t SocketLibraryVersion = 0x0101;
 
+// Panel 1 shows either a fixed text or a value of the run.
+enum class DetailSource { Fixed, RequestLine, Host, Target };
+
+struct StageTexts {
+    QString state;
+    QString detail;
+    DetailSource source = DetailSource::Fixed;
+};
+
+// The two status texts of each stage; any other code shows nothing.
+StageTexts stageTexts(std::int32_t stage) {
+    const QString error = QStringLiteral("エラー");
+    switch (stage) {
+    case 1:
+        return {QStringLiteral("開始"), {}, DetailSource::RequestLine};
+    case 2:
+        return {error, QStringLiteral("WinSock初期化失敗")};
+    case 3:
+        return {error, QStringLiteral("Socket作成失敗")};
+    case 4:
+        return {error, QStringLiteral("ホストアドレス取得失敗")};
+    case 5:
+        return {QStringLiteral("接続"), {}, DetailSource::Host};
+    case 6:
+        return {error, QStringLiteral("bind失敗")};
+    case 7:
+        return {error, QStringLiteral("サーバへの接続失敗")};
+    case 8:
+        return {QStringLiteral("要求"), {}, DetailSource::RequestLine};
+    case 9:
+        return {error, QStringLiteral("サーバへの送信失敗")};
+    case 10:
+        return {QStringLiteral("取得"), {}, DetailSource::Target};
+    case 11:
+        return {QStringLiteral("中止"), QStringLiteral("サーバからの受信中断")};
+    case 12:
+        return {error, QStringLiteral("サーバからの受信失敗")};
+    case 13:
+        return {QStringLiteral("完了"), {}};
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 TSockThread::TSockThread(bool createSuspended)
@@ -167,65 +211,22 @@ void TSockThread::onWindow(void (TSockThread::*operation)()) {
 }
 
 void TSockThread::ShowStage() {
-    const QString error = QStringLiteral("エラー");
-    QString state;
-    QString detail;
-    switch (Stage) {
-    case 1:
-        state = QStringLiteral("開始");
-        detail = toolkit::qs(toolkit::text(form_->edtRequest));
+    const StageTexts texts = stageTexts(Stage);
+    QString detail = texts.detail;
+    switch (texts.source) {
+    case DetailSource::RequestLine:
+        detail = form_->edtRequest->text();
         break;
-    case 2:
-        state = error;
-        detail = QStringLiteral("WinSock初期化失敗");
-        break;
-    case 3:
-        state = error;
-        detail = QStringLiteral("Socket作成失敗");
-        break;
-    case 4:
-        state = error;
-        detail = QStringLiteral("ホストアドレス取得失敗");
-        break;
-    case 5:
-        state = QStringLiteral("接続");
+    case DetailSource::Host:
         detail = toolkit::qs(host_);
         break;
-    case 6:
-        state = error;
-        detail = QStringLiteral("bind失敗");
-        break;
-    case 7:
-        state = error;
-        detail = QStringLiteral("サーバへの接続失敗");
-        break;
-    case 8:
-        state = QStringLiteral("要求");
-        detail = toolkit::qs(toolkit::text(form_->edtRequest));
-        break;
-    case 9:
-        state = error;
-        detail = QStringLiteral("サーバへの送信失敗");
-        break;
-    case 10:
-        state = QStringLiteral("取得");
+    case DetailSource::Target:
         detail = toolkit::qs(RequestTarget);
         break;
-    case 11:
-        state = QStringLiteral("中止");
-        detail = QStringLiteral("サーバからの受信中断");
-        break;
-    case 12:
-        state = error;
-        detail = QStringLiteral("サーバからの受信失敗");
-        break;
-    case 13:
-        state = QStringLiteral("完了");
-        break;
-    default:
+    case DetailSource::Fixed:
         break;
     }
-    form_->StatusBar1->panel(0)->setText(state);
+    form_->StatusBar1->panel(0)->setText(texts.state);
     form_->StatusBar1->panel(1)->setText(detail);
     // Shown now, even when the window's thread does not get back to its event loop soon.
     form_->repaint();

@@ -1,0 +1,18 @@
+#include "window/FileMessages.h"
+
+namespace {
+
+// A path becomes program text as code page 932; characters it lacks show as "?".
+toolkit::AppError withPath(const char16_t* format, const QString& path) {
+    return toolkit::AppError(QString::fromUtf16(format).arg(toolkit::qs(cp932::encode(path))));
+}
+
+} // namespace
+
+toolkit::AppError cannotOpenFile(const QString& path) {
+    return withPath(u"ﾌｧｲﾙ %1 は開けません", path);
+}
+
+toolkit::AppError cannotCreateFile(const QString& path) {
+    return withPath(u"ﾌｧｲﾙ %1 を作成できません", path);
+}

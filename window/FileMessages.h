@@ -1,0 +1,9 @@
+#pragma once
+// Failures of files the user named, with the path as it joins program text.
+
+#include "window/Toolkit.h"
+
+#include <QString>
+
+toolkit::AppError cannotOpenFile(const QString& path);   // "ﾌｧｲﾙ %s は開けません"
+toolkit::AppError cannotCreateFile(const QString& path); // "ﾌｧｲﾙ %s を作成できません"
