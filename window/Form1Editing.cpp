@@ -56,19 +56,26 @@ void deleteSelection(QPlainTextEdit* view) {
     view->setTextCursor(cursor);
 }
 
-// Where a command that reads text goes when the result view does not have the focus.
-QLineEdit* readTarget(const QWidget* focused, std::initializer_list<QLineEdit*> tested,
-                      QComboBox* urlBox) {
-    QLineEdit* edit = firstFocused(focused, tested);
-    return edit != nullptr ? edit : urlBox->lineEdit();
+// Copy and select all: the result view, a focused display or the proxy field, else the URL box.
+template <typename Operation> void onTextRead(const TForm1& form, Operation operation) {
+    const QWidget* focused = focusedControl(&form);
+    if (focused == form.redResult)
+        return operation(form.redResult);
+    QLineEdit* edit =
+        firstFocused(focused, {form.edtServer, form.edtProxy, form.edtRequest, form.edtProxyUrl});
+    operation(edit != nullptr ? edit : form.cboUrl->lineEdit());
 }
 
-// Where a command that changes text goes when the result view does not have the focus. A
-// disabled URL box (during a run) is left alone: its text drives the target the worker uses.
-QLineEdit* editTarget(const QWidget* focused, QLineEdit* proxyField, QComboBox* urlBox) {
-    if (proxyField == focused)
-        return proxyField;
-    return urlBox->isEnabled() ? urlBox->lineEdit() : nullptr;
+// Undo, cut, paste and delete: the result view or the proxy field, else the URL box. A disabled
+// URL box (during a run) is left alone: its text drives the target the worker uses.
+template <typename Operation> void onTextChange(const TForm1& form, Operation operation) {
+    const QWidget* focused = focusedControl(&form);
+    if (focused == form.redResult)
+        operation(form.redResult);
+    else if (focused == form.edtProxyUrl)
+        operation(form.edtProxyUrl);
+    else if (form.cboUrl->isEnabled())
+        operation(form.cboUrl->lineEdit());
 }
 
 } // namespace
@@ -111,49 +118,25 @@ void TForm1::PopupMenu1Popup(QObject* /*Sender*/) {
 }
 
 void TForm1::Undo1Click(QObject* /*Sender*/) {
-    const QWidget* focused = focusedControl(this);
-    if (focused == redResult)
-        redResult->undo();
-    else if (QLineEdit* edit = editTarget(focused, edtProxyUrl, cboUrl))
-        edit->undo();
+    onTextChange(*this, [](auto* control) { control->undo(); });
 }
 
 void TForm1::Cut1Click(QObject* /*Sender*/) {
-    const QWidget* focused = focusedControl(this);
-    if (focused == redResult)
-        redResult->cut();
-    else if (QLineEdit* edit = editTarget(focused, edtProxyUrl, cboUrl))
-        edit->cut();
+    onTextChange(*this, [](auto* control) { control->cut(); });
 }
 
 void TForm1::Copy1Click(QObject* /*Sender*/) {
-    const QWidget* focused = focusedControl(this);
-    if (focused == redResult)
-        redResult->copy();
-    else
-        readTarget(focused, {edtServer, edtProxy, edtRequest, edtProxyUrl}, cboUrl)->copy();
+    onTextRead(*this, [](auto* control) { control->copy(); });
 }
 
 void TForm1::Paste1Click(QObject* /*Sender*/) {
-    const QWidget* focused = focusedControl(this);
-    if (focused == redResult)
-        redResult->paste();
-    else if (QLineEdit* edit = editTarget(focused, edtProxyUrl, cboUrl))
-        edit->paste();
+    onTextChange(*this, [](auto* control) { control->paste(); });
 }
 
 void TForm1::Del1Click(QObject* /*Sender*/) {
-    const QWidget* focused = focusedControl(this);
-    if (focused == redResult)
-        deleteSelection(redResult);
-    else if (QLineEdit* edit = editTarget(focused, edtProxyUrl, cboUrl))
-        deleteSelection(edit);
+    onTextChange(*this, [](auto* control) { deleteSelection(control); });
 }
 
 void TForm1::SelectAll1Click(QObject* /*Sender*/) {
-    const QWidget* focused = focusedControl(this);
-    if (focused == redResult)
-        redResult->selectAll();
-    else
-        readTarget(focused, {edtServer, edtProxy, edtRequest, edtProxyUrl}, cboUrl)->selectAll();
+    onTextRead(*this, [](auto* control) { control->selectAll(); });
 }
