@@ -37,12 +37,6 @@ private:
     std::unique_ptr<TSockThread> thread_; // its destructor joins
 };
 
-void closeActiveSocket() {
-    const SocketHandle socket = ActiveSocket.load();
-    sockets::shutdown(socket, sockets::ShutdownBoth);
-    sockets::close(socket);
-}
-
 } // namespace
 
 void TForm1::btnExecClick(QObject* /*Sender*/) {
@@ -52,8 +46,7 @@ void TForm1::btnExecClick(QObject* /*Sender*/) {
     lblProxyClick(this);
     toolkit::setText(cboUrl, trimControls(toolkit::text(cboUrl)));
     const ByteText url = toolkit::text(cboUrl);
-    toolkit::setApplicationTitle(url + " - " + AppName);
-    setWindowTitle(toolkit::qs(toolkit::applicationTitle()));
+    toolkit::setTitle(this, url + " - " + AppName);
     Timer1->start();
     rgrRequest->setEnabled(false);
     rgrVersion->setEnabled(false);

@@ -3,3 +3,9 @@
 std::atomic<SocketHandle> ActiveSocket{InvalidSocket};
 ByteText ResultText;
 int IconFrame = 0;
+
+void closeActiveSocket() {
+    const SocketHandle socket = ActiveSocket.load();
+    sockets::shutdown(socket, sockets::ShutdownBoth);
+    sockets::close(socket);
+}

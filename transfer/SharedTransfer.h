@@ -9,6 +9,8 @@
 // The run's socket: stored by the worker when it creates it, shut down and closed by the
 // window's thread to interrupt the worker (cancel, window close).
 extern std::atomic<SocketHandle> ActiveSocket;
+// Shuts the run's socket down and closes it; a blocked call of the worker then fails.
+void closeActiveSocket();
 
 // The answer so far, every received byte. Written by the worker during a run; the window's
 // thread reads it only in the end-of-run handler.

@@ -2,6 +2,7 @@
 
 #include "window/DialogFileName.h"
 #include "window/FileBytes.h"
+#include "window/FileMessages.h"
 #include "window/Form1.h"
 #include "window/PanelStatusBar.h"
 #include "window/RadioGroup.h"
@@ -24,18 +25,8 @@ ByteText programText(const QString& path) {
     return cp932::encode(path);
 }
 
-// The caption shows the title as read back, which may be cut short.
-void showTitle(TForm1* form, std::string_view title) {
-    toolkit::setApplicationTitle(title);
-    form->setWindowTitle(toolkit::qs(toolkit::applicationTitle()));
-}
-
 void showDocumentTitle(TForm1* form, const QString& path) {
-    showTitle(form, programText(path) + " - " + AppName);
-}
-
-QString messageWithPath(const char16_t* format, const QString& path) {
-    return QString::fromUtf16(format).arg(toolkit::qs(programText(path)));
+    toolkit::setTitle(form, programText(path) + " - " + AppName);
 }
 
 ByteText readDocument(const QString& path) {
@@ -43,7 +34,7 @@ ByteText readDocument(const QString& path) {
     // A file that broke off while being read is refused as a whole: taking its first part
     // as the document would let the next Save cut the file short.
     if (read.status != FileReadStatus::Ok)
-        throw toolkit::AppError(messageWithPath(u"ﾌｧｲﾙ %1 は開けません", path));
+        throw cannotOpenFile(path);
     return std::move(read.bytes);
 }
 
@@ -52,7 +43,7 @@ void writeDocument(const QString& path, std::string_view bytes) {
     case FileWriteStatus::Ok:
         return;
     case FileWriteStatus::CannotCreate:
-        throw toolkit::AppError(messageWithPath(u"ﾌｧｲﾙ %1 を作成できません", path));
+        throw cannotCreateFile(path);
     case FileWriteStatus::WriteFailed:
         throw toolkit::AppError(QStringLiteral("ｽﾄﾘｰﾑへの書き込みに失敗しました"));
     }
@@ -66,7 +57,7 @@ void TForm1::File1Click(QObject* /*Sender*/) {
 }
 
 void TForm1::New1Click(QObject* /*Sender*/) {
-    showTitle(this, AppName);
+    toolkit::setTitle(this, AppName);
     setDialogFileName(SaveDialog1, {});
     setDialogFileName(OpenDialog1, {});
     rgrRequest->setItemIndex(1);

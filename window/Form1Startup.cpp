@@ -5,10 +5,12 @@
 #include "window/ClickLabel.h"
 #include "window/ClientArea.h"
 #include "window/FileBytes.h"
+#include "window/FileMessages.h"
 #include "window/Form1.h"
 #include "window/GeometryNow.h"
 #include "window/ImageList.h"
 #include "window/PanelStatusBar.h"
+#include "window/Pictures.h"
 #include "window/RadioGroup.h"
 #include "window/Settings.h"
 #include "window/SharedSettings.h"
@@ -39,13 +41,6 @@ namespace {
 // whole into memory at every start.
 constexpr std::uintmax_t settingsSizeLimit = 1024 * 1024;
 
-[[noreturn]] void cannotOpen(const QString& path) {
-    ByteText message = cp932::encode(u"ﾌｧｲﾙ ");
-    message += cp932::encode(path);
-    message += cp932::encode(u" は開けません");
-    throw toolkit::AppError(toolkit::qs(message));
-}
-
 QString settingsFileOf(const QString& executable) {
     const std::string path = settingsPathFor(QFile::encodeName(executable).toStdString());
     return QFile::decodeName(QByteArray::fromStdString(path));
@@ -58,14 +53,14 @@ ByteText readSettingsFile(const QString& path) {
     std::error_code sizeError;
     const std::uintmax_t size = std::filesystem::file_size(localPath, sizeError);
     if (!sizeError && size > settingsSizeLimit)
-        cannotOpen(path);
+        throw cannotOpenFile(path);
     FileRead read = readFileBytes(localPath);
     if (read.status == FileReadStatus::Ok)
         return std::move(read.bytes);
     const bool absent = read.status == FileReadStatus::CannotOpen &&
                         (read.errorNumber == ENOENT || read.errorNumber == ENOTDIR);
     if (!absent)
-        cannotOpen(path);
+        throw cannotOpenFile(path);
     return {};
 }
 
@@ -103,9 +98,7 @@ TForm1::~TForm1() {
     // A run still going must not report to the window being torn down: its socket is closed so
     // a blocked call fails, its pending and later reports are dropped, and it is waited for.
     if (worker_) {
-        const SocketHandle socket = ActiveSocket.load();
-        sockets::shutdown(socket, sockets::ShutdownBoth);
-        sockets::close(socket);
+        closeActiveSocket();
         worker_->abandon();
         worker_->join();
         worker_.reset();
@@ -116,7 +109,7 @@ TForm1::~TForm1() {
 
 void TForm1::buildWindow() {
     ImageList1->setBackgroundColor(pnlIcon->palette().color(QPalette::Window));
-    ImageList1->draw(2, imgIcon);
+    ImageList1->draw(IdlePicture, imgIcon);
     // Lets the window manager hold the minimum height too, instead of fighting the resize rule.
     setMinimumHeight(pnlCommand->height() + StatusBar1->height() + menuBarHeight());
     setClientSize(512, 1);
@@ -163,8 +156,12 @@ void TForm1::FormCreate(QObject* /*Sender*/) {
     ExtraHeaders = settings.extraHeaders;
 }
 
-int TForm1::clientWidth() const { return client_->width(); }
-int TForm1::clientHeight() const { return client_->height(); }
+int TForm1::clientWidth() const {
+    return client_->width();
+}
+int TForm1::clientHeight() const {
+    return client_->height();
+}
 
 int TForm1::menuBarHeight() const {
     return menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height();
@@ -175,7 +172,9 @@ void TForm1::setClientSize(int width, int height) {
     layOutWhileHidden();
 }
 
-void TForm1::setClientHeight(int height) { setClientSize(clientWidth(), height); }
+void TForm1::setClientHeight(int height) {
+    setClientSize(clientWidth(), height);
+}
 
 // On screen the main window's own layout places the client area below the menu bar; before
 // the first show nothing does, yet the size rules must hold from construction on.

@@ -157,11 +157,21 @@ private:
 
 } // namespace
 
-ByteText text(const QLineEdit* edit) { return cp932::encode(edit->text()); }
-void setText(QLineEdit* edit, std::string_view bytes) { edit->setText(cp932::decode(bytes)); }
-ByteText text(const QComboBox* combo) { return cp932::encode(combo->currentText()); }
-void setText(QComboBox* combo, std::string_view bytes) { combo->setEditText(cp932::decode(bytes)); }
-void setText(QLabel* label, std::string_view bytes) { label->setText(cp932::decode(bytes)); }
+ByteText text(const QLineEdit* edit) {
+    return cp932::encode(edit->text());
+}
+void setText(QLineEdit* edit, std::string_view bytes) {
+    edit->setText(cp932::decode(bytes));
+}
+ByteText text(const QComboBox* combo) {
+    return cp932::encode(combo->currentText());
+}
+void setText(QComboBox* combo, std::string_view bytes) {
+    combo->setEditText(cp932::decode(bytes));
+}
+void setText(QLabel* label, std::string_view bytes) {
+    label->setText(cp932::decode(bytes));
+}
 
 int findTextIgnoringCase(const QComboBox* combo, std::string_view bytes) {
     const QString wanted = cp932::decode(bytes);
@@ -221,7 +231,9 @@ std::vector<std::string_view> splitLines(std::string_view text) {
     return lines;
 }
 
-void setApplicationTitle(std::string_view title) { titleStore().assign(title); }
+void setApplicationTitle(std::string_view title) {
+    titleStore().assign(title);
+}
 
 ByteText applicationTitle(std::size_t maxBytes) {
     const ByteText& title = titleStore();
@@ -231,14 +243,20 @@ ByteText applicationTitle(std::size_t maxBytes) {
     std::size_t end = 0;
     while (end < title.size()) {
         const auto lead = static_cast<unsigned char>(title[end]);
-        const bool doubleByte = ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) &&
-                                end + 1 < title.size();
+        const bool doubleByte =
+            ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) &&
+            end + 1 < title.size();
         const std::size_t next = end + (doubleByte ? 2 : 1);
         if (next > maxBytes)
             break;
         end = next;
     }
     return title.substr(0, end);
+}
+
+void setTitle(QWidget* window, std::string_view title) {
+    setApplicationTitle(title);
+    window->setWindowTitle(cp932::decode(applicationTitle()));
 }
 
 void setBusyPointer(bool busy) {

@@ -14,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QWidget;
 
 namespace toolkit {
 
@@ -44,6 +45,8 @@ std::vector<std::string_view> splitLines(std::string_view text);
 // Application title: kept whole, read back at most maxBytes without cutting a character.
 void setApplicationTitle(std::string_view title);
 ByteText applicationTitle(std::size_t maxBytes = 255);
+// A title change: the application title first, then the window's caption from its read-back.
+void setTitle(QWidget* window, std::string_view title);
 
 // Busy pointer for the whole application.
 void setBusyPointer(bool busy);
@@ -67,6 +70,8 @@ void setErrorBoxPresenter(std::function<void(const QString& title, const QString
 void guarded(const std::function<void()>& f);
 
 // Program texts as the window shows them.
-inline QString qs(std::string_view bytes) { return cp932::decode(bytes); }
+inline QString qs(std::string_view bytes) {
+    return cp932::decode(bytes);
+}
 
 } // namespace toolkit
