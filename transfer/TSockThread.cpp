@@ -6,6 +6,7 @@
 #include "window/PanelStatusBar.h"
 #include "window/RadioGroup.h"
 #include "window/SharedSettings.h"
+#include "window/TextLines.h"
 #include "window/Toolkit.h"
 
 #include <QLabel>
@@ -246,7 +247,7 @@ void TSockThread::CheckCancel() {
 
 void TSockThread::ShowChunk() {
     std::vector<std::string_view> lines =
-        toolkit::splitLines(std::string_view(RecvBuf.data(), chunkLength_));
+        splitLines(std::string_view(RecvBuf.data(), chunkLength_));
     if (lines.empty())
         return;
     // Most chunks end inside a line: that line waits for the final text.

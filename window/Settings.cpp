@@ -1,6 +1,7 @@
 #include "window/Settings.h"
 
 #include "request/HistoryEntry.h"
+#include "window/TextLines.h"
 
 #include <limits>
 
@@ -74,21 +75,6 @@ std::string settingsPathFor(std::string_view executablePath) {
     std::string path(hasExtension ? executablePath.substr(0, dot) : executablePath);
     path += iniExtension;
     return path;
-}
-
-std::optional<std::string_view> takeLine(std::string_view& rest) {
-    if (rest.empty())
-        return std::nullopt;
-    const std::size_t end = rest.find_first_of("\r\n");
-    if (end == std::string_view::npos) {
-        const std::string_view line = rest;
-        rest = {};
-        return line;
-    }
-    const std::string_view line = rest.substr(0, end);
-    const std::size_t terminatorLength = rest.substr(end).starts_with("\r\n") ? 2 : 1;
-    rest.remove_prefix(end + terminatorLength);
-    return line;
 }
 
 std::vector<std::string> splitSettingsLines(std::string_view fileBytes) {

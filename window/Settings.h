@@ -12,11 +12,6 @@
 // the last "." that no "/", "\" or ":" follows; without one, ".ini" is appended.
 std::string settingsPathFor(std::string_view executablePath);
 
-// Takes the next line off the front of `rest`. CR LF, a lone CR and a lone LF each end a
-// line and are not part of it; a last line without terminator counts only when not empty.
-// Returns nothing once no line is left.
-std::optional<std::string_view> takeLine(std::string_view& rest);
-
 // The file's lines; a NUL byte ends the text.
 std::vector<std::string> splitSettingsLines(std::string_view fileBytes);
 

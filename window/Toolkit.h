@@ -39,9 +39,6 @@ void setViewText(QPlainTextEdit* view, std::string_view bytes);
 // 50 ms or when viewText reads it; setViewText drops those not yet shown.
 void appendLines(QPlainTextEdit* view, const std::vector<std::string_view>& lines);
 
-// Splits at CR LF, lone CR and lone LF; a break at the very end gives no empty last line.
-std::vector<std::string_view> splitLines(std::string_view text);
-
 // Application title: kept whole, read back at most maxBytes without cutting a character.
 void setApplicationTitle(std::string_view title);
 ByteText applicationTitle(std::size_t maxBytes = 255);
