@@ -1,6 +1,6 @@
 // Throughput of the code page 932 codec on a large answer of mixed Japanese and ASCII text.
 
-#include "window/Cp932Codec.h"
+#include "window/toolkit/Cp932Codec.h"
 
 #include <QString>
 

@@ -11,8 +11,8 @@
 
 #include "transfer/SharedTransfer.h"
 #include "window/Form1.h"
-#include "window/PanelStatusBar.h"
-#include "window/Toolkit.h"
+#include "window/toolkit/PanelStatusBar.h"
+#include "window/toolkit/Toolkit.h"
 
 #include <QApplication>
 #include <QComboBox>

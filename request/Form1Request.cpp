@@ -3,19 +3,15 @@
 #include "request/RequestLine.h"
 #include "request/SharedTarget.h"
 #include "request/TargetParse.h"
-#include "window/ClickLabel.h"
+#include "window/toolkit/ClickLabel.h"
 #include "window/Form1.h"
-#include "window/RadioGroup.h"
-#include "window/Toolkit.h"
+#include "window/toolkit/RadioGroup.h"
+#include "window/toolkit/Toolkit.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-
-std::string ServerHost;
-std::uint16_t ServerPort = 0;
-std::string RequestTarget;
 
 void TForm1::cboUrlChange(QObject* /*Sender*/) {
     const ByteText url = toolkit::text(cboUrl);

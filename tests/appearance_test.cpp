@@ -2,10 +2,10 @@
 // driven as a user would.
 
 #include "support/ModalDriver.h"
-#include "window/ClickLabel.h"
+#include "window/toolkit/ClickLabel.h"
 #include "window/Form1.h"
-#include "window/ShellOpen.h"
-#include "window/Toolkit.h"
+#include "window/toolkit/ShellOpen.h"
+#include "window/toolkit/Toolkit.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,5 +1,5 @@
 #include "support/ByteConversions.h"
-#include "window/Cp932Codec.h"
+#include "window/toolkit/Cp932Codec.h"
 
 #include <QByteArray>
 #include <QString>

@@ -4,9 +4,9 @@
 #include "support/ByteConversions.h"
 #include "support/ModalDriver.h"
 #include "window/Form1.h"
-#include "window/PanelStatusBar.h"
-#include "window/RadioGroup.h"
-#include "window/Toolkit.h"
+#include "window/toolkit/PanelStatusBar.h"
+#include "window/toolkit/RadioGroup.h"
+#include "window/toolkit/Toolkit.h"
 
 #include <QAbstractItemView>
 #include <QAction>

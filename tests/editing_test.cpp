@@ -1,10 +1,10 @@
 // The editing commands on a shown window: which control each command reaches, what the menus
 // offer, and the Edit menu's shortcuts taken ahead of the focused control.
 
-#include "window/ClickLabel.h"
+#include "window/toolkit/ClickLabel.h"
 #include "window/Form1.h"
-#include "window/RadioGroup.h"
-#include "window/Toolkit.h"
+#include "window/toolkit/RadioGroup.h"
+#include "window/toolkit/Toolkit.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include <QSet>
 #include <QTest>
 
-#include "window/ImageList.h"
+#include "window/toolkit/ImageList.h"
 #include "window/Pictures.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include "support/RunHarness.h"
 #include "transfer/SharedTransfer.h"
 #include "window/Form1.h"
-#include "window/RadioGroup.h"
+#include "window/toolkit/RadioGroup.h"
 #include "window/SharedSettings.h"
-#include "window/Toolkit.h"
+#include "window/toolkit/Toolkit.h"
 
 #include <QComboBox>
 #include <QFile>

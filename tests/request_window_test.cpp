@@ -1,10 +1,10 @@
 // The request handlers on a real window: keystroke by keystroke, proxy edit mode, menu mirroring.
 
 #include "request/SharedTarget.h"
-#include "window/ClickLabel.h"
+#include "window/toolkit/ClickLabel.h"
 #include "window/Form1.h"
-#include "window/RadioGroup.h"
-#include "window/Toolkit.h"
+#include "window/toolkit/RadioGroup.h"
+#include "window/toolkit/Toolkit.h"
 
 #include <QAction>
 #include <QComboBox>

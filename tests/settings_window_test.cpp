@@ -2,12 +2,12 @@
 // The file lies beside the test executable, where the program looks for its own.
 
 #include "support/SampleSettings.h"
-#include "window/ClientArea.h"
+#include "window/toolkit/ClientArea.h"
 #include "window/Form1.h"
-#include "window/RadioGroup.h"
+#include "window/toolkit/RadioGroup.h"
 #include "window/Settings.h"
 #include "window/SharedSettings.h"
-#include "window/Toolkit.h"
+#include "window/toolkit/Toolkit.h"
 
 #include <QAction>
 #include <QComboBox>

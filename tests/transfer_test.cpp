@@ -7,11 +7,11 @@
 #include "support/ScriptedServer.h"
 #include "transfer/SharedTransfer.h"
 #include "transfer/Sockets.h"
-#include "window/ClickLabel.h"
+#include "window/toolkit/ClickLabel.h"
 #include "window/Form1.h"
-#include "window/RadioGroup.h"
+#include "window/toolkit/RadioGroup.h"
 #include "window/SharedSettings.h"
-#include "window/Toolkit.h"
+#include "window/toolkit/Toolkit.h"
 
 #include <QComboBox>
 #include <QLineEdit>

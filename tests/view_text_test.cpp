@@ -2,7 +2,7 @@
 // an answer arrives, which reach the view in batches.
 
 #include "support/ByteConversions.h"
-#include "window/Toolkit.h"
+#include "window/toolkit/Toolkit.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>

@@ -2,7 +2,7 @@
 // abandoning a thread whose window goes away.
 
 #include "support/RunHarness.h"
-#include "window/WorkerThread.h"
+#include "window/toolkit/WorkerThread.h"
 
 #include <QCoreApplication>
 #include <QThread>

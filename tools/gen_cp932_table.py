@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes window/Cp932Table.inc, the code page 932 tables used by window/Cp932Codec.cpp.
+"""Writes window/toolkit/Cp932Table.inc, the code page 932 tables used by window/toolkit/Cp932Codec.cpp.
 
 The character for every byte and byte pair comes from Python's built-in 'cp932' codec.
 Only canonical forms are kept: where several pairs decode to one character, the pair
@@ -8,7 +8,7 @@ Windows prefers JIS X 0208 rows, then NEC row 13, then the IBM extensions (FA40-
 the NEC-selected IBM extensions (ED40-EEFC) are never canonical. Python's encoder picks
 the NEC-selected pair instead, which is why the choice is made here.
 
-Usage: tools/gen_cp932_table.py [output]   (default: window/Cp932Table.inc)
+Usage: tools/gen_cp932_table.py [output]   (default: window/toolkit/Cp932Table.inc)
 """
 
 import pathlib
@@ -116,7 +116,7 @@ def render(single, rows):
 
 def main():
     root = pathlib.Path(__file__).resolve().parent.parent
-    target = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else root / "window" / "Cp932Table.inc"
+    target = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else root / "window" / "toolkit" / "Cp932Table.inc"
     single, rows = build()
     target.write_text(render(single, rows), encoding="ascii", newline="\n")
 

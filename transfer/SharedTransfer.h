@@ -2,7 +2,7 @@
 // What a run shares between the worker and the window's thread.
 
 #include "transfer/Sockets.h"
-#include "window/Cp932Codec.h"
+#include "window/ByteText.h"
 
 #include <atomic>
 

@@ -3,11 +3,11 @@
 #include "request/SharedTarget.h"
 #include "transfer/SharedTransfer.h"
 #include "window/Form1.h"
-#include "window/PanelStatusBar.h"
-#include "window/RadioGroup.h"
+#include "window/toolkit/PanelStatusBar.h"
+#include "window/toolkit/RadioGroup.h"
 #include "window/SharedSettings.h"
 #include "window/TextLines.h"
-#include "window/Toolkit.h"
+#include "window/toolkit/Toolkit.h"
 
 #include <QLabel>
 #include <QLineEdit>

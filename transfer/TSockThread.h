@@ -3,8 +3,8 @@
 // collects the whole answer and reports every stage to the window.
 
 #include "transfer/Sockets.h"
-#include "window/Cp932Codec.h"
-#include "window/WorkerThread.h"
+#include "window/toolkit/Cp932Codec.h"
+#include "window/toolkit/WorkerThread.h"
 
 #include <array>
 #include <cstddef>

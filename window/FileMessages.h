@@ -1,7 +1,7 @@
 #pragma once
 // Failures of files the user named, with the path as it joins program text.
 
-#include "window/Toolkit.h"
+#include "window/toolkit/Toolkit.h"
 
 #include <QString>
 

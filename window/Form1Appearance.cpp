@@ -2,8 +2,8 @@
 
 #include "window/Form1.h"
 #include "window/SharedSettings.h"
-#include "window/ShellOpen.h"
-#include "window/Toolkit.h"
+#include "window/toolkit/ShellOpen.h"
+#include "window/toolkit/Toolkit.h"
 
 #include <QColorDialog>
 #include <QComboBox>

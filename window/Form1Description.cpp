@@ -1,15 +1,15 @@
 // The form description of TForm1: every control, menu and component with its place,
 // text and first state, and the table of event bindings.
 
-#include "window/ClickLabel.h"
-#include "window/ClientArea.h"
-#include "window/Fonts.h"
+#include "window/toolkit/ClickLabel.h"
+#include "window/toolkit/ClientArea.h"
+#include "window/toolkit/Fonts.h"
 #include "window/Form1.h"
-#include "window/ImageList.h"
-#include "window/MenuKeyboard.h"
-#include "window/PanelStatusBar.h"
-#include "window/RadioGroup.h"
-#include "window/Toolkit.h"
+#include "window/toolkit/ImageList.h"
+#include "window/toolkit/MenuKeyboard.h"
+#include "window/toolkit/PanelStatusBar.h"
+#include "window/toolkit/RadioGroup.h"
+#include "window/toolkit/Toolkit.h"
 
 #include <QAction>
 #include <QActionGroup>

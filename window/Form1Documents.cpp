@@ -1,14 +1,14 @@
 // The result text as a document: new, open, save, save as, exit.
 
-#include "window/DialogFileName.h"
+#include "window/toolkit/DialogFileName.h"
 #include "window/FileBytes.h"
 #include "window/FileMessages.h"
 #include "window/Form1.h"
-#include "window/PanelStatusBar.h"
-#include "window/RadioGroup.h"
-#include "window/ReplaceFile.h"
+#include "window/toolkit/PanelStatusBar.h"
+#include "window/toolkit/RadioGroup.h"
+#include "window/toolkit/ReplaceFile.h"
 #include "window/SharedSettings.h"
-#include "window/Toolkit.h"
+#include "window/toolkit/Toolkit.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // listed control that has the focus, else on the URL box; the focus is never moved.
 
 #include "window/Form1.h"
-#include "window/MenuKeyboard.h"
+#include "window/toolkit/MenuKeyboard.h"
 
 #include <QAction>
 #include <QApplication>

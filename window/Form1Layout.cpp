@@ -1,9 +1,9 @@
 // Laying the window out on resize, and hiding the button panel.
 
-#include "window/ClientArea.h"
+#include "window/toolkit/ClientArea.h"
 #include "window/Form1.h"
-#include "window/GeometryNow.h"
-#include "window/PanelStatusBar.h"
+#include "window/toolkit/GeometryNow.h"
+#include "window/toolkit/PanelStatusBar.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -2,19 +2,19 @@
 
 #include "transfer/SharedTransfer.h"
 #include "transfer/TSockThread.h"
-#include "window/ClickLabel.h"
-#include "window/ClientArea.h"
+#include "window/toolkit/ClickLabel.h"
+#include "window/toolkit/ClientArea.h"
 #include "window/FileBytes.h"
 #include "window/FileMessages.h"
 #include "window/Form1.h"
-#include "window/GeometryNow.h"
-#include "window/ImageList.h"
-#include "window/PanelStatusBar.h"
+#include "window/toolkit/GeometryNow.h"
+#include "window/toolkit/ImageList.h"
+#include "window/toolkit/PanelStatusBar.h"
 #include "window/Pictures.h"
-#include "window/RadioGroup.h"
+#include "window/toolkit/RadioGroup.h"
 #include "window/Settings.h"
 #include "window/SharedSettings.h"
-#include "window/Toolkit.h"
+#include "window/toolkit/Toolkit.h"
 
 #include <QAction>
 #include <QCloseEvent>

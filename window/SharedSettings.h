@@ -1,7 +1,7 @@
 #pragma once
 // Program-wide texts set at start.
 
-#include "window/Cp932Codec.h"
+#include "window/ByteText.h"
 
 // Complete header lines, each ending in CR LF, sent after the request line with version 1.0.
 extern ByteText ExtraHeaders;

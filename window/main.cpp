@@ -1,10 +1,10 @@
 // The program entry: application object, title, main window, message loop.
 
-#include "window/Fonts.h"
+#include "window/toolkit/Fonts.h"
 #include "window/Form1.h"
 #include "window/Pictures.h"
 #include "window/SharedSettings.h"
-#include "window/Toolkit.h"
+#include "window/toolkit/Toolkit.h"
 
 #include <QApplication>
 #include <memory>

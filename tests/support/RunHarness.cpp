@@ -2,9 +2,9 @@
 
 #include "transfer/Sockets.h"
 #include "window/Form1.h"
-#include "window/PanelStatusBar.h"
-#include "window/Toolkit.h"
-#include "window/WorkerThread.h"
+#include "window/toolkit/PanelStatusBar.h"
+#include "window/toolkit/Toolkit.h"
+#include "window/toolkit/WorkerThread.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "window/ClientArea.h"
+#include "window/toolkit/ClientArea.h"
 
 #include <QStatusBar>
 

@@ -2,12 +2,11 @@
 // The one place where program byte text (code page 932) meets the toolkit's Unicode.
 // Lossless: decode() followed by encode() gives back any byte sequence unchanged.
 
+#include "window/ByteText.h"
+
 #include <QString>
 #include <QStringView>
-#include <string>
 #include <string_view>
-
-using ByteText = std::string;
 
 namespace cp932 {
 

@@ -1,4 +1,4 @@
-#include "window/GeometryNow.h"
+#include "window/toolkit/GeometryNow.h"
 
 #include <QCoreApplication>
 #include <QResizeEvent>

@@ -2,7 +2,7 @@
 // The thin layer over Qt that gives the window's handlers byte-text operations.
 // Every text crossing here is code page 932 bytes; conversion is Cp932Codec's alone.
 
-#include "window/Cp932Codec.h"
+#include "window/toolkit/Cp932Codec.h"
 
 #include <QString>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "window/WorkerThread.h"
+#include "window/toolkit/WorkerThread.h"
 
 #include <QSocketNotifier>
 

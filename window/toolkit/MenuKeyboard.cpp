@@ -1,4 +1,4 @@
-#include "window/MenuKeyboard.h"
+#include "window/toolkit/MenuKeyboard.h"
 
 #include <QAction>
 #include <QApplication>

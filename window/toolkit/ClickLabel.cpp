@@ -1,4 +1,4 @@
-#include "window/ClickLabel.h"
+#include "window/toolkit/ClickLabel.h"
 
 #include <QMouseEvent>
 

@@ -1,4 +1,4 @@
-#include "window/ShellOpen.h"
+#include "window/toolkit/ShellOpen.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "window/RadioGroup.h"
+#include "window/toolkit/RadioGroup.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -1,4 +1,4 @@
-#include "window/Fonts.h"
+#include "window/toolkit/Fonts.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "window/PanelStatusBar.h"
+#include "window/toolkit/PanelStatusBar.h"
 
 #include <QLabel>
 

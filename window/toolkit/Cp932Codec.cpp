@@ -1,4 +1,4 @@
-#include "window/Cp932Codec.h"
+#include "window/toolkit/Cp932Codec.h"
 
 #include <array>
 #include <cstdint>
@@ -6,7 +6,7 @@
 namespace cp932 {
 namespace {
 
-#include "window/Cp932Table.inc"
+#include "window/toolkit/Cp932Table.inc"
 
 // Encode table value for a character that code page 932 cannot express; no byte pair is
 // 0xFFFF because 0xFF is never a lead byte.

@@ -1,4 +1,4 @@
-#include "window/Toolkit.h"
+#include "window/toolkit/Toolkit.h"
 
 #include <QApplication>
 #include <QComboBox>

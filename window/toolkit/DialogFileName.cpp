@@ -1,4 +1,4 @@
-#include "window/DialogFileName.h"
+#include "window/toolkit/DialogFileName.h"
 
 #include <QAbstractItemView>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "window/ReplaceFile.h"
+#include "window/toolkit/ReplaceFile.h"
 
 #include <QSaveFile>
 

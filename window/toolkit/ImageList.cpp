@@ -1,4 +1,4 @@
-#include "window/ImageList.h"
+#include "window/toolkit/ImageList.h"
 
 #include <QLabel>
 #include <QPainter>

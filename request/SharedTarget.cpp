@@ -1,0 +1,5 @@
+#include "request/SharedTarget.h"
+
+std::string ServerHost;
+std::uint16_t ServerPort = 0;
+std::string RequestTarget;
