@@ -353,7 +353,7 @@ private slots:
         ScriptedServer first(answer({"first"}));
         ScriptedServer second(answer({"second"}));
         startRun(*form, loopbackUrl(first.port(), "/a.html"));
-        toolkit::setText(form->cboUrl, loopbackUrl(second.port(), "/a.html"));
+        typeUrl(*form, loopbackUrl(second.port(), "/a.html"));
         QVERIFY(waitForRunEnd(*form));
         QCOMPARE(statusState(*form), QStringLiteral("完了"));
         QCOMPARE(bytesOf(ResultText), QByteArray("first"));

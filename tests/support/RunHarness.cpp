@@ -38,8 +38,12 @@ bool StageRecorder::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+void typeUrl(TForm1& form, std::string_view url) {
+    form.cboUrl->setEditText(toolkit::qs(url));
+}
+
 void startRun(TForm1& form, std::string_view url) {
-    toolkit::setText(form.cboUrl, url);
+    typeUrl(form, url);
     form.btnExecClick(form.btnExec);
 }
 
