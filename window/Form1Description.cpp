@@ -96,6 +96,7 @@ void TForm1::createComponents() {
     cboUrl = place(new QComboBox(pnlTerminal), 0, 8, 417, 20);
     cboUrl->setEditable(true);
     cboUrl->setInsertPolicy(QComboBox::NoInsert);
+    cboUrl->setCompleter(nullptr); // the text is taken as typed, never completed from the list
     cboUrl->lineEdit()->setPlaceholderText(QStringLiteral("URLを入力してください。"));
     cboUrl->setToolTip(QStringLiteral("URLを入力してください。"));
     fixedBlack(cboUrl);
