@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages the build, the tests and the window need, only those missing.
 set -eu
-PACKAGES="build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev fonts-ipafont-gothic xvfb xauth nginx-light tinyproxy"
+PACKAGES="build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev fonts-ipafont-gothic xvfb xauth nginx-light tinyproxy clang libclang-rt-14-dev"
 missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
