@@ -228,6 +228,30 @@ private slots:
         QCOMPARE(procEntryCount("/proc/self/fd"), descriptors);
     }
 
+    // Full sizes, on demand (VOSTRELLINE_SOAK=1): they take as long as the view takes to
+    // show such answers.
+    void soakAtFullSize_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("a 100 MB line without a break") << QByteArray(100 * 1000 * 1000, 'x');
+        QTest::newRow("10 million empty lines") << QByteArray("\r\n").repeated(10'000'000);
+    }
+
+    void soakAtFullSize() {
+        if (qEnvironmentVariableIsEmpty("VOSTRELLINE_SOAK"))
+            QSKIP("set VOSTRELLINE_SOAK=1 to run");
+        QFETCH(QByteArray, bytes);
+        ScriptedServer server(answer({bytes.toStdString()}));
+        const int descriptors = procEntryCount("/proc/self/fd");
+        startRun(*form, loopbackUrl(server.port()));
+        QVERIFY(waitForRunEnd(*form, 3'600'000));
+        QCOMPARE(statusState(*form), Done);
+        QVERIFY(bytesOf(ResultText) == bytes);
+        QVERIFY(server.waitForFinished(1, 10s));
+        QTRY_COMPARE(workerThreadCount(), 0);
+        QCOMPARE(sockets::openHandleCount(), std::size_t{0});
+        QCOMPARE(procEntryCount("/proc/self/fd"), descriptors);
+    }
+
     // A failure no step foresees (memory exhausted, most likely) still ends the run with the
     // texts of its outcome and gives the window back.
     void unforeseenFailuresEndTheRunWithTheirTexts_data() {
