@@ -77,14 +77,6 @@ std::string settingsPathFor(std::string_view executablePath) {
     return path;
 }
 
-std::vector<std::string> splitSettingsLines(std::string_view fileBytes) {
-    std::vector<std::string> lines;
-    std::string_view rest = textBeforeNul(fileBytes);
-    while (const auto line = takeLine(rest))
-        lines.emplace_back(*line);
-    return lines;
-}
-
 std::optional<std::int32_t> parseSettingsNumber(std::string_view text) {
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
