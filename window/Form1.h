@@ -188,7 +188,6 @@ private:
     bool centreOnShow_ = true;
     // The run's worker; kept only so it is released and never outlives the window.
     std::unique_ptr<TSockThread> worker_;
-    friend class TSockThread;
 };
 
 // The single main window.
