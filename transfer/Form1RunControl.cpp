@@ -1,7 +1,7 @@
 // Starting, watching, cancelling and ending a run.
 
 #include "request/HistoryEntry.h"
-#include "request/TargetParse.h"
+#include "request/TextRules.h"
 #include "transfer/SharedTransfer.h"
 #include "transfer/Sockets.h"
 #include "transfer/TSockThread.h"

@@ -1,6 +1,7 @@
 #include "window/Settings.h"
 
 #include "request/HistoryEntry.h"
+#include "request/TextRules.h"
 #include "window/TextLines.h"
 
 #include <limits>
@@ -8,27 +9,6 @@
 namespace {
 
 constexpr std::string_view iniExtension = ".ini";
-
-bool isBlank(char c) {
-    return static_cast<unsigned char>(c) <= 32;
-}
-
-std::string_view trimLeft(std::string_view text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    return text;
-}
-
-std::string_view trim(std::string_view text) {
-    text = trimLeft(text);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-char asciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Only ASCII letters fold; a lead byte of a double-byte character never equals a
 // letter of a key name, so its trail byte is never compared.
@@ -54,7 +34,7 @@ struct FirstValue {
         if (seen)
             return;
         seen = true;
-        value = trim(candidate);
+        value = trimControls(candidate);
     }
     bool given() const { return seen && !value.empty(); }
 };
@@ -111,9 +91,9 @@ Settings parseSettings(std::string_view fileBytes) {
         const std::string_view key = line->substr(0, equals);
         const std::string_view value = line->substr(equals + 1);
         if (keyIs(key, "url")) {
-            settings.urls.push_back(historyEntry(trim(value)));
+            settings.urls.push_back(historyEntry(trimControls(value)));
         } else if (keyIs(key, "header")) {
-            settings.extraHeaders += trimLeft(value);
+            settings.extraHeaders += trimLeadingControls(value);
             settings.extraHeaders += "\r\n";
         } else if (keyIs(key, "proxy")) {
             proxy.offer(value);
