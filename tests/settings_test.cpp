@@ -142,6 +142,9 @@ void SettingsTest::numbers_data() {
     QTest::newRow("empty") << QByteArray() << N{};
     QTest::newRow("sign only") << QByteArray("-") << N{};
     QTest::newRow("two signs") << QByteArray("--1") << N{};
+    QTest::newRow("plus then minus") << QByteArray("+-1") << N{};
+    QTest::newRow("plus sign only") << QByteArray("+") << N{};
+    QTest::newRow("leading blank") << QByteArray(" 1") << N{};
     QTest::newRow("trailing letter") << QByteArray("12px") << N{};
     QTest::newRow("fraction") << QByteArray("1.5") << N{};
     QTest::newRow("hexadecimal") << QByteArray("0x10") << N{};

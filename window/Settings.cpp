@@ -4,7 +4,7 @@
 #include "request/TextRules.h"
 #include "window/TextLines.h"
 
-#include <limits>
+#include <charconv>
 
 namespace {
 
@@ -58,25 +58,16 @@ std::string settingsPathFor(std::string_view executablePath) {
 }
 
 std::optional<std::int32_t> parseSettingsNumber(std::string_view text) {
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
+    // from_chars takes a minus sign but not a plus sign, and a plus sign must not let a minus
+    // sign follow it.
+    if (text.starts_with('+') && !text.substr(1).starts_with('-'))
         text.remove_prefix(1);
-    }
-    if (text.empty())
+    const char* const end = text.data() + text.size();
+    std::int32_t value = 0;
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc{} || stop != end)
         return std::nullopt;
-    // The magnitude of the most negative value is one more than the largest positive one.
-    const std::int64_t limit =
-        std::int64_t{std::numeric_limits<std::int32_t>::max()} + (negative ? 1 : 0);
-    std::int64_t magnitude = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        magnitude = magnitude * 10 + (c - '0');
-        if (magnitude > limit)
-            return std::nullopt;
-    }
-    return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+    return value;
 }
 
 Settings parseSettings(std::string_view fileBytes) {
