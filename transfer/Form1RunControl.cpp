@@ -118,6 +118,17 @@ void TForm1::FormClose(QObject* /*Sender*/) {
         closeActiveSocket();
 }
 
+// A run still going must not report to the window being torn down: its socket is closed so a
+// blocked call fails, its pending and later reports are dropped, and it is waited for.
+void TForm1::abandonRun() {
+    if (!worker_)
+        return;
+    closeActiveSocket();
+    worker_->abandon();
+    worker_->join();
+    worker_.reset();
+}
+
 void TForm1::Open2Click(QObject* /*Sender*/) {
     if (runActive())
         return;

@@ -178,6 +178,7 @@ private:
     void createComponents();
     void bindEvents();
     void buildWindow();
+    void abandonRun();
     int menuBarHeight() const;
     void layOutWhileHidden();
     void setWindowSize(int width, int height);
