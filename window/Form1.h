@@ -187,6 +187,10 @@ private:
     ClientArea* client_;
     // Centred on the screen when first shown, unless the settings file placed the window.
     bool centreOnShow_ = true;
+    // The file the result text was last opened from or saved to, which Save writes, and the
+    // file last chosen in the open dialog, where Save As starts; empty when there is none.
+    QString documentName_;
+    QString lastOpenedName_;
     // The run's worker; kept only so it is released and never outlives the window.
     std::unique_ptr<TSockThread> worker_;
 };

@@ -215,7 +215,9 @@ void TForm1::createComponents() {
     PN2 = PopupMenu1->addSeparator();
     SelectAll2 = item(PopupMenu1, QStringLiteral("すべてを選択(&A)"));
 
-    // Dialogs keep their last value between uses, so they live as long as the window.
+    // The font and colour dialogs keep their last value between uses, so they live as long as
+    // the window. The file dialogs hold their setup: each showing is a fresh copy of one,
+    // starting from a file name the form keeps.
     OpenDialog1 = new QFileDialog(this);
     OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
     OpenDialog1->setOption(QFileDialog::HideNameFilterDetails);
