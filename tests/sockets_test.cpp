@@ -12,11 +12,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <future>
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -158,6 +160,31 @@ bool fillAcceptQueue(std::uint16_t port, std::vector<RawFd>& fillers) {
     return false;
 }
 
+// Polls `condition` until it holds or `timeout` has passed; true when it held.
+template <typename Condition>
+bool waitUntil(Condition condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// Whether the thread sleeps in the wait of a blocked socket call, which is a poll: the system
+// names the call a thread is inside ("running" while it runs).
+bool waitingInPoll(pid_t thread) {
+    std::ifstream call("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long number = -1;
+    call >> number;
+#ifdef SYS_poll
+    if (number == SYS_poll)
+        return true;
+#endif
+    return number == SYS_ppoll;
+}
+
 } // namespace
 
 class SocketsTest : public QObject {
@@ -265,13 +292,11 @@ private slots:
         }
         peer.reset();
 
+        // The first sends may still succeed until the system has taken in that the peer went.
         const std::string data(1000, 'a');
-        int result = 0;
-        for (int attempt = 0; attempt < 50 && result != sockets::SocketError; ++attempt) {
-            result = sockets::send(client, data.data(), data.size());
-            std::this_thread::sleep_for(10ms);
-        }
-        QCOMPARE(result, sockets::SocketError);
+        QVERIFY(waitUntil(
+            [&] { return sockets::send(client, data.data(), data.size()) == sockets::SocketError; },
+            5s));
         for (int again = 0; again < 3; ++again) {
             QCOMPARE(sockets::send(client, data.data(), data.size()), sockets::SocketError);
         }
@@ -342,7 +367,9 @@ private slots:
         QVERIFY(client != InvalidSocket);
 
         std::atomic<long long> sentTotal{0};
-        auto blocked = std::async(std::launch::async, [&sentTotal, client, operation, port] {
+        std::atomic<pid_t> caller{0};
+        auto blocked = std::async(std::launch::async, [&, client, operation, port] {
+            caller = ::gettid();
             switch (operation) {
             case Operation::Receive: {
                 std::array<char, 4096> buffer{};
@@ -370,16 +397,11 @@ private slots:
             listener.reset();
         });
 
+        // A send waits only once the buffers are full, after many sends that went through.
+        QVERIFY2(waitUntil([&] { return caller != 0 && waitingInPoll(caller); }, 20s),
+                 "the call did not block");
         if (operation == Operation::Send) {
-            // The peer reads nothing: once the total stops growing, the send is waiting.
-            long long before = -1;
-            for (int round = 0; round < 200 && sentTotal.load() != before; ++round) {
-                before = sentTotal.load();
-                std::this_thread::sleep_for(300ms);
-            }
             QVERIFY(sentTotal.load() > 0);
-        } else {
-            std::this_thread::sleep_for(300ms);
         }
         QVERIFY2(blocked.wait_for(0s) == std::future_status::timeout, "the call did not block");
 
