@@ -1,6 +1,7 @@
 // The socket layer against real loopback peers. The peer side uses plain POSIX calls so the
 // layer is never tested against itself.
 
+#include "support/Waiting.h"
 #include "transfer/Sockets.h"
 
 #include <QScopeGuard>
@@ -12,13 +13,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <future>
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -158,31 +157,6 @@ bool fillAcceptQueue(std::uint16_t port, std::vector<RawFd>& fillers) {
         fillers.push_back(std::move(probe));
     }
     return false;
-}
-
-// Polls `condition` until it holds or `timeout` has passed; true when it held.
-template <typename Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
-// Whether the thread sleeps in the wait of a blocked socket call, which is a poll: the system
-// names the call a thread is inside ("running" while it runs).
-bool waitingInPoll(pid_t thread) {
-    std::ifstream call("/proc/self/task/" + std::to_string(thread) + "/syscall");
-    long number = -1;
-    call >> number;
-#ifdef SYS_poll
-    if (number == SYS_poll)
-        return true;
-#endif
-    return number == SYS_ppoll;
 }
 
 } // namespace
@@ -398,8 +372,9 @@ private slots:
         });
 
         // A send waits only once the buffers are full, after many sends that went through.
-        QVERIFY2(waitUntil([&] { return caller != 0 && waitingInPoll(caller); }, 20s),
-                 "the call did not block");
+        QVERIFY2(
+            waitUntil([&] { return caller != 0 && sleepsInPoll(std::to_string(caller)); }, 20s),
+            "the call did not block");
         if (operation == Operation::Send) {
             QVERIFY(sentTotal.load() > 0);
         }
