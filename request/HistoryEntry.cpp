@@ -1,13 +1,15 @@
 #include "request/HistoryEntry.h"
 
+#include "request/TargetParse.h"
+
 std::string historyEntry(std::string_view url) {
     constexpr std::string_view scheme = "http://";
-    const bool direct = url.starts_with('/');
-    if (direct)
-        url.remove_prefix(1);
-    std::string entry = direct ? "/" : "";
-    if (!url.starts_with(scheme))
+    const DirectMark mark = splitDirectMark(url);
+    std::string entry;
+    if (mark.direct)
+        entry += directMark;
+    if (!mark.rest.starts_with(scheme))
         entry += scheme;
-    entry += url;
+    entry += mark.rest;
     return entry;
 }

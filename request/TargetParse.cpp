@@ -1,7 +1,8 @@
 #include "request/TargetParse.h"
 
+#include "request/TextRules.h"
+
 #include <algorithm>
-#include <iterator>
 
 namespace {
 
@@ -11,11 +12,6 @@ constexpr std::string_view defaultTarget = "/";
 constexpr std::uint16_t defaultPort = 80;
 constexpr std::size_t maxPortTextLength = 5;
 
-// Bytes from 0x80 up are code page 932 text and must never count as control bytes.
-bool isControlOrBlank(char c) {
-    return static_cast<unsigned char>(c) <= 32;
-}
-
 bool isPortSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
@@ -24,22 +20,10 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// The locale must not decide what matches a scheme.
-char asciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() &&
            std::equal(prefix.begin(), prefix.end(), text.begin(),
                       [](char a, char b) { return asciiLower(a) == asciiLower(b); });
-}
-
-std::string_view trimmedView(std::string_view text) {
-    const auto first = std::find_if_not(text.begin(), text.end(), isControlOrBlank);
-    const auto last =
-        std::find_if_not(text.rbegin(), std::make_reverse_iterator(first), isControlOrBlank).base();
-    return {first, last};
 }
 
 std::string_view withoutScheme(std::string_view text) {
@@ -50,8 +34,10 @@ std::string_view withoutScheme(std::string_view text) {
 
 } // namespace
 
-std::string trimControls(std::string_view text) {
-    return std::string(trimmedView(text));
+DirectMark splitDirectMark(std::string_view urlText) {
+    if (urlText.starts_with(directMark))
+        return {true, urlText.substr(1)};
+    return {false, urlText};
 }
 
 std::uint16_t portFromText(std::string_view portText) {
@@ -75,11 +61,10 @@ std::uint16_t portFromText(std::string_view portText) {
 }
 
 ParsedTarget parseTarget(std::string_view urlText, std::string_view proxyAddress) {
-    const std::string_view trimmed = trimmedView(urlText);
+    const std::string_view trimmed = trimControls(urlText);
     std::string scanText;
-    if (trimmed.starts_with('/')) {
-        // A leading "/" asks for a direct connection even while a proxy is set.
-        scanText = trimmed.substr(1);
+    if (const DirectMark mark = splitDirectMark(trimmed); mark.direct) {
+        scanText = mark.rest;
     } else if (!proxyAddress.empty()) {
         scanText.reserve(proxyAddress.size() + 1 + trimmed.size());
         scanText.append(proxyAddress).append(1, '/').append(trimmed);
@@ -109,7 +94,7 @@ ParsedTarget parseTarget(std::string_view urlText, std::string_view proxyAddress
 }
 
 std::string deriveProxyAddress(std::string_view proxyFieldText) {
-    const std::string_view text = withoutScheme(trimmedView(proxyFieldText));
+    const std::string_view text = withoutScheme(trimControls(proxyFieldText));
     return std::string(text.substr(0, text.find('/')));
 }
 

@@ -6,13 +6,21 @@
 #include <string_view>
 
 struct ParsedTarget {
-    std::string host;   // empty: no server found
+    std::string host; // empty: no server found
     std::uint16_t port = 80;
     std::string target; // never empty: "/..." or an absolute "http://..." URL
 };
 
-// Removes every leading and trailing byte <= 32.
-std::string trimControls(std::string_view text);
+// A leading "/" asks for a direct connection even while a proxy is set; it is no part of the
+// address.
+inline constexpr char directMark = '/';
+
+struct DirectMark {
+    bool direct = false;
+    std::string_view rest; // the text after the mark, or all of it
+};
+
+DirectMark splitDirectMark(std::string_view urlText);
 
 // The port rule: leading white space, optional sign, decimal digits, modulo 65536.
 std::uint16_t portFromText(std::string_view portText);

@@ -138,6 +138,7 @@ private slots:
     void everyEncodableCharacterDecodesBack();
     void placeholdersEncodeToTheirByte();
     void largeInputRoundTrips();
+    void leadBytes();
 };
 
 void Cp932CodecTest::knownTextBothWays_data() {
@@ -449,6 +450,14 @@ void Cp932CodecTest::largeInputRoundTrips() {
     const QString text = cp932::decode(bytes);
     QVERIFY(text.endsWith(QStringLiteral(u"日本語のテキストﾊﾞｰｼ") + placeholder(0)));
     QVERIFY(cp932::encode(text) == bytes);
+}
+
+// A title is cut only between characters, so the lead bytes must be exactly these ranges.
+void Cp932CodecTest::leadBytes() {
+    for (int byte = 0; byte < 256; ++byte) {
+        const bool lead = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+        QVERIFY2(cp932::isLeadByte(char(byte)) == lead, qPrintable(QString::number(byte, 16)));
+    }
 }
 
 QTEST_GUILESS_MAIN(Cp932CodecTest)

@@ -22,13 +22,6 @@ void writeWithQt(const QString& path, const QByteArray& bytes) {
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-QByteArray readWithQt(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<cannot open>";
-    return file.readAll();
-}
-
 QByteArray everyByte() {
     QByteArray bytes;
     for (int i = 0; i < 256; ++i)
@@ -43,8 +36,8 @@ class FileBytesTest : public QObject {
 
 private slots:
     void init();
-    void roundTrip_data();
-    void roundTrip();
+    void readWholeFile_data();
+    void readWholeFile();
     void readMissingFile();
     void readDirectory();
     void readWithoutPermission();
@@ -53,11 +46,6 @@ private slots:
     void readSpecialFilesDoesNotBlock_data();
     void readSpecialFilesDoesNotBlock();
     void readFailingPartWay();
-    void writeReplacesLongerContent();
-    void writeIntoMissingDirectory();
-    void writeOntoDirectory();
-    void writeReadOnlyFileLeavesItUntouched();
-    void writeToFullDevice();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -68,7 +56,7 @@ void FileBytesTest::init() {
     QVERIFY(dir_->isValid());
 }
 
-void FileBytesTest::roundTrip_data() {
+void FileBytesTest::readWholeFile_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("empty") << "empty.txt" << QByteArray();
@@ -79,16 +67,12 @@ void FileBytesTest::roundTrip_data() {
         << QStringLiteral("結果 ファイル.txt") << QByteArray("\x8C\x8B\x89\xCA");
 }
 
-void FileBytesTest::roundTrip() {
+void FileBytesTest::readWholeFile() {
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
     const QString path = dir_->filePath(name);
 
-    const FileWrite written = writeFileBytes(nativePath(path), view(bytes));
-    QCOMPARE(written.status, FileWriteStatus::Ok);
-    QCOMPARE(written.errorNumber, 0);
-    QCOMPARE(readWithQt(path), bytes);
-
+    writeWithQt(path, bytes);
     const FileRead read = readFileBytes(nativePath(path));
     QCOMPARE(read.status, FileReadStatus::Ok);
     QCOMPARE(read.errorNumber, 0);
@@ -175,51 +159,6 @@ void FileBytesTest::readFailingPartWay() {
     QCOMPARE(read.status, FileReadStatus::ReadFailed);
     QCOMPARE(read.errorNumber, EIO);
     QVERIFY(read.bytes.empty());
-}
-
-void FileBytesTest::writeReplacesLongerContent() {
-    const QString path = dir_->filePath("doc.txt");
-    writeWithQt(path, QByteArray(10000, 'x'));
-    QCOMPARE(writeFileBytes(nativePath(path), "short").status, FileWriteStatus::Ok);
-    QCOMPARE(readWithQt(path), QByteArray("short"));
-    QCOMPARE(writeFileBytes(nativePath(path), "").status, FileWriteStatus::Ok);
-    QCOMPARE(readWithQt(path), QByteArray());
-}
-
-void FileBytesTest::writeIntoMissingDirectory() {
-    const FileWrite written = writeFileBytes(nativePath(dir_->filePath("no/such/doc.txt")), "x");
-    QCOMPARE(written.status, FileWriteStatus::CannotCreate);
-    QCOMPARE(written.errorNumber, ENOENT);
-}
-
-void FileBytesTest::writeOntoDirectory() {
-    const FileWrite written = writeFileBytes(nativePath(dir_->path()), "x");
-    QCOMPARE(written.status, FileWriteStatus::CannotCreate);
-    QCOMPARE(written.errorNumber, EISDIR);
-}
-
-void FileBytesTest::writeReadOnlyFileLeavesItUntouched() {
-    const QString path = dir_->filePath("readonly.txt");
-    writeWithQt(path, "keep me");
-    QCOMPARE(::chmod(nativePath(path).c_str(), 0444), 0);
-    if (::access(nativePath(path).c_str(), W_OK) == 0)
-        QSKIP("This user writes files regardless of their permissions");
-
-    const FileWrite written = writeFileBytes(nativePath(path), "replaced");
-    QCOMPARE(written.status, FileWriteStatus::CannotCreate);
-    QCOMPARE(written.errorNumber, EACCES);
-    QCOMPARE(readWithQt(path), QByteArray("keep me"));
-}
-
-void FileBytesTest::writeToFullDevice() {
-    // Opens fine, then every write fails for want of space.
-    const std::string path = "/dev/full";
-    if (::access(path.c_str(), W_OK) != 0)
-        QSKIP("No full device here");
-
-    const FileWrite written = writeFileBytes(path, "some text");
-    QCOMPARE(written.status, FileWriteStatus::WriteFailed);
-    QCOMPARE(written.errorNumber, ENOSPC);
 }
 
 QTEST_GUILESS_MAIN(FileBytesTest)

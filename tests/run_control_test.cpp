@@ -3,6 +3,7 @@
 
 #include "support/RunHarness.h"
 #include "support/ScriptedServer.h"
+#include "support/Waiting.h"
 #include "transfer/SharedTransfer.h"
 #include "transfer/Sockets.h"
 #include "window/toolkit/ClickLabel.h"
@@ -26,12 +27,17 @@
 #include <chrono>
 #include <memory>
 #include <sys/resource.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
 
 namespace {
+
+// The one worker thread sleeps in the given kind of wait.
+bool workerSleeps(bool (*in)(const std::string&)) {
+    const std::vector<std::string> tasks = workerTasks();
+    return tasks.size() == 1 && in(tasks.front());
+}
 
 enum class RunState { Idle, Running, Cancelling, Mixed };
 
@@ -382,7 +388,7 @@ private slots:
         if (phase == "connecting") {
             startRun(*form, loopbackUrl(stalled.port()));
             QTRY_COMPARE(statusState(*form), QStringLiteral("接続"));
-            QTest::qWait(50);
+            QTRY_VERIFY(workerSleeps(sleepsInPoll)); // inside the connect
         } else if (phase == "end-of-run handler pending") {
             // Serves the reports up to the last one, then lets the handler's call wait.
             failEveryLookup();
@@ -395,7 +401,9 @@ private slots:
             QTimer::singleShot(10'000, &loop, &QEventLoop::quit);
             loop.exec();
             QCOMPARE(statusState(*form), QStringLiteral("エラー"));
-            std::this_thread::sleep_for(30ms);
+            // The worker hands the window its end-of-run call and waits for it; the event loop,
+            // not served from here on, leaves the call pending.
+            QVERIFY(waitUntil([] { return workerSleeps(sleepsInLockWait); }, 10s));
             QVERIFY(form->runActive());
         } else {
             startRun(*form, loopbackUrl(server.port()));
@@ -414,7 +422,9 @@ private slots:
         QVERIFY(std::chrono::steady_clock::now() - started < 2s);
         QCOMPARE(Form1, nullptr);
         QCOMPARE(workerThreadCount(), 0);
-        QTest::qWait(100); // nothing left may reach the destroyed window
+        // Whatever is still queued runs now; none of it may reach the destroyed window.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
         QCOMPARE(sockets::openHandleCount(), std::size_t{0});
     }
 };

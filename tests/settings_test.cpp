@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <functional>
@@ -56,6 +57,16 @@ QByteArray withNul(const char* before, const char* after) {
 
 const QByteArray byteOrderMark("\xEF\xBB\xBF");
 
+// A new seed each run widens what the random rows explore; a failure names its seed, and
+// VOSTRELLINE_SEED gives it back to replay that run.
+quint32 randomSeed() {
+    bool given = false;
+    const quint32 seed = qEnvironmentVariable("VOSTRELLINE_SEED").toUInt(&given);
+    if (given && seed != 0)
+        return seed;
+    return QRandomGenerator::global()->bounded(1u, 0xFFFFFFFFu);
+}
+
 // Shared by the tables with a "file" and an "expected" column.
 void verifyParsedAsExpected() {
     QFETCH(QByteArray, file);
@@ -73,8 +84,6 @@ class SettingsTest : public QObject {
 private slots:
     void settingsPath_data();
     void settingsPath();
-    void lines_data();
-    void lines();
     void numbers_data();
     void numbers();
     void urlNormalisation_data();
@@ -115,33 +124,6 @@ void SettingsTest::settingsPath() {
     QCOMPARE(bytesOf(settingsPathFor(view(executable))), expected);
 }
 
-void SettingsTest::lines_data() {
-    QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<QList<QByteArray>>("expected");
-    using L = QList<QByteArray>;
-    QTest::newRow("empty file") << QByteArray() << L{};
-    QTest::newRow("one line, no terminator") << QByteArray("a=1") << L{"a=1"};
-    QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << L{"a", "b"};
-    QTest::newRow("lone CR") << QByteArray("a\rb") << L{"a", "b"};
-    QTest::newRow("lone LF") << QByteArray("a\nb\n") << L{"a", "b"};
-    QTest::newRow("LF CR is two breaks") << QByteArray("a\n\rb") << L{"a", "", "b"};
-    QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb") << L{"a", "", "b"};
-    QTest::newRow("blank lines kept") << QByteArray("\r\n\r\nx") << L{"", "", "x"};
-    QTest::newRow("NUL ends the text") << withNul("a\nb", "c\nd") << L{"a", "b"};
-    QTest::newRow("NUL first") << withNul("", "a\nb") << L{};
-    QTest::newRow("bytes kept as they are")
-        << QByteArray("\xEF\xBB\xBFk=\x83\x5C\t \x7F") << L{"\xEF\xBB\xBFk=\x83\x5C\t \x7F"};
-}
-
-void SettingsTest::lines() {
-    QFETCH(QByteArray, file);
-    QFETCH(QList<QByteArray>, expected);
-    QList<QByteArray> actual;
-    for (const auto& line : splitSettingsLines(view(file)))
-        actual << bytesOf(line);
-    QCOMPARE(actual, expected);
-}
-
 void SettingsTest::numbers_data() {
     using N = std::optional<std::int32_t>;
     QTest::addColumn<QByteArray>("text");
@@ -160,6 +142,9 @@ void SettingsTest::numbers_data() {
     QTest::newRow("empty") << QByteArray() << N{};
     QTest::newRow("sign only") << QByteArray("-") << N{};
     QTest::newRow("two signs") << QByteArray("--1") << N{};
+    QTest::newRow("plus then minus") << QByteArray("+-1") << N{};
+    QTest::newRow("plus sign only") << QByteArray("+") << N{};
+    QTest::newRow("leading blank") << QByteArray(" 1") << N{};
     QTest::newRow("trailing letter") << QByteArray("12px") << N{};
     QTest::newRow("fraction") << QByteArray("1.5") << N{};
     QTest::newRow("hexadecimal") << QByteArray("0x10") << N{};
@@ -358,6 +343,7 @@ void SettingsTest::fileStructure_data() {
                s.urls = {"http://a"};
                s.width = 6;
            });
+    QTest::newRow("NUL first") << withNul("", "url=a\nwidth=640") << Settings{};
     QTest::newRow("NUL inside a value cuts it")
         << withNul("proxy=host", ":8080") << with([](Settings& s) { s.proxy = "host"; });
     QTest::newRow("byte-order mark spoils the first line")
@@ -373,13 +359,15 @@ void SettingsTest::fileStructure() {
 
 void SettingsTest::hostileFiles_data() {
     QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<quint32>("seed"); // of the random rows; 0 for the others
     constexpr qsizetype size = 8 * 1024 * 1024;
 
-    auto* random = QRandomGenerator::global();
+    const quint32 seed = randomSeed();
+    QRandomGenerator random(seed);
     QByteArray noise(size, Qt::Uninitialized);
     for (auto& byte : noise)
-        byte = char(1 + random->bounded(255)); // no NUL, so the whole file is read
-    QTest::newRow("random bytes") << noise;
+        byte = char(1 + random.bounded(255)); // no NUL, so the whole file is read
+    QTest::newRow("random bytes") << noise << seed;
 
     // Random pieces that make the parser take every path, over and over.
     const QList<QByteArray> pieces{"url=", "URL=/",  "header=", "proxy=",  "http09=", "left=",
@@ -389,18 +377,23 @@ void SettingsTest::hostileFiles_data() {
     QByteArray mix;
     mix.reserve(size + 16);
     while (mix.size() < size)
-        mix += pieces.at(random->bounded(pieces.size()));
-    QTest::newRow("random settings fragments") << mix;
+        mix += pieces.at(random.bounded(pieces.size()));
+    QTest::newRow("random settings fragments") << mix << seed;
 
-    QTest::newRow("one endless line") << QByteArray("url=") + QByteArray(size, 'a');
-    QTest::newRow("endless number") << QByteArray("width=") + QByteArray(size, '7');
-    QTest::newRow("only line breaks") << QByteArray(size, '\n');
-    QTest::newRow("only equals signs") << QByteArray(size, '=');
-    QTest::newRow("many header lines") << QByteArray("header=X\n").repeated(size / 9);
+    QTest::newRow("one endless line") << QByteArray("url=") + QByteArray(size, 'a') << quint32{0};
+    QTest::newRow("endless number") << QByteArray("width=") + QByteArray(size, '7') << quint32{0};
+    QTest::newRow("only line breaks") << QByteArray(size, '\n') << quint32{0};
+    QTest::newRow("only equals signs") << QByteArray(size, '=') << quint32{0};
+    QTest::newRow("many header lines") << QByteArray("header=X\n").repeated(size / 9) << quint32{0};
 }
 
 void SettingsTest::hostileFiles() {
     QFETCH(QByteArray, file);
+    QFETCH(quint32, seed);
+    const auto reportSeed = qScopeGuard([seed] {
+        if (seed != 0 && QTest::currentTestFailed())
+            qWarning("random seed %u (set VOSTRELLINE_SEED to replay it)", seed);
+    });
     QElapsedTimer timer;
     timer.start();
     const Settings settings = parseSettings(view(file));

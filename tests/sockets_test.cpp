@@ -2,6 +2,7 @@
 // layer is never tested against itself.
 
 #include "support/ByteConversions.h"
+#include "support/Waiting.h"
 #include "transfer/Sockets.h"
 
 #include <QScopeGuard>
@@ -266,13 +267,11 @@ private slots:
         }
         peer.reset();
 
+        // The first sends may still succeed until the system has taken in that the peer went.
         const std::string data(1000, 'a');
-        int result = 0;
-        for (int attempt = 0; attempt < 50 && result != sockets::SocketError; ++attempt) {
-            result = sockets::send(client, data.data(), data.size());
-            std::this_thread::sleep_for(10ms);
-        }
-        QCOMPARE(result, sockets::SocketError);
+        QVERIFY(waitUntil(
+            [&] { return sockets::send(client, data.data(), data.size()) == sockets::SocketError; },
+            5s));
         for (int again = 0; again < 3; ++again) {
             QCOMPARE(sockets::send(client, data.data(), data.size()), sockets::SocketError);
         }
@@ -343,7 +342,9 @@ private slots:
         QVERIFY(client != InvalidSocket);
 
         std::atomic<long long> sentTotal{0};
-        auto blocked = std::async(std::launch::async, [&sentTotal, client, operation, port] {
+        std::atomic<pid_t> caller{0};
+        auto blocked = std::async(std::launch::async, [&, client, operation, port] {
+            caller = ::gettid();
             switch (operation) {
             case Operation::Receive: {
                 std::array<char, 4096> buffer{};
@@ -371,16 +372,12 @@ private slots:
             listener.reset();
         });
 
+        // A send waits only once the buffers are full, after many sends that went through.
+        QVERIFY2(
+            waitUntil([&] { return caller != 0 && sleepsInPoll(std::to_string(caller)); }, 20s),
+            "the call did not block");
         if (operation == Operation::Send) {
-            // The peer reads nothing: once the total stops growing, the send is waiting.
-            long long before = -1;
-            for (int round = 0; round < 200 && sentTotal.load() != before; ++round) {
-                before = sentTotal.load();
-                std::this_thread::sleep_for(300ms);
-            }
             QVERIFY(sentTotal.load() > 0);
-        } else {
-            std::this_thread::sleep_for(300ms);
         }
         QVERIFY2(blocked.wait_for(0s) == std::future_status::timeout, "the call did not block");
 

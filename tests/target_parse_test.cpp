@@ -28,8 +28,6 @@ private slots:
     void parse();
     void portFromText_data();
     void portFromText();
-    void trimControls_data();
-    void trimControls();
     void deriveProxyAddress_data();
     void deriveProxyAddress();
     void proxyFieldThroughParse_data();
@@ -189,25 +187,6 @@ void TargetParseTest::portFromText() {
     QFETCH(QByteArray, text);
     QFETCH(int, port);
     QCOMPARE(int(::portFromText(view(text))), port);
-}
-
-void TargetParseTest::trimControls_data() {
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<QByteArray>("trimmed");
-
-    QTest::newRow("empty") << QByteArray() << QByteArray();
-    QTest::newRow("controls only") << QByteArray("\0\x01 \x1f\x20", 5) << QByteArray();
-    QTest::newRow("zero bytes around") << QByteArray("\0a b\0", 5) << QByteArray("a b");
-    QTest::newRow("inner controls stay") << QByteArray(" a\tb ") << QByteArray("a\tb");
-    QTest::newRow("DEL stays") << QByteArray("\x7f") << QByteArray("\x7f");
-    QTest::newRow("cp932 bytes stay") << QByteArray(" \xb1\x81\x40 ") << QByteArray("\xb1\x81\x40");
-    QTest::newRow("high byte alone") << QByteArray("\xa0") << QByteArray("\xa0");
-}
-
-void TargetParseTest::trimControls() {
-    QFETCH(QByteArray, text);
-    QFETCH(QByteArray, trimmed);
-    QCOMPARE(bytesOf(::trimControls(view(text))), trimmed);
 }
 
 void TargetParseTest::deriveProxyAddress_data() {

@@ -1,7 +1,7 @@
 // Starting, watching, cancelling and ending a run.
 
 #include "request/HistoryEntry.h"
-#include "request/TargetParse.h"
+#include "request/TextRules.h"
 #include "transfer/SharedTransfer.h"
 #include "transfer/Sockets.h"
 #include "transfer/TSockThread.h"
@@ -116,6 +116,17 @@ void TForm1::imgIconClick(QObject* /*Sender*/) {
 void TForm1::FormClose(QObject* /*Sender*/) {
     if (btnCancel->isEnabled())
         closeActiveSocket();
+}
+
+// A run still going must not report to the window being torn down: its socket is closed so a
+// blocked call fails, its pending and later reports are dropped, and it is waited for.
+void TForm1::abandonRun() {
+    if (!worker_)
+        return;
+    closeActiveSocket();
+    worker_->abandon();
+    worker_->join();
+    worker_.reset();
 }
 
 void TForm1::Open2Click(QObject* /*Sender*/) {

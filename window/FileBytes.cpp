@@ -23,13 +23,6 @@ public:
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
 
-    // A failed close can mean lost written data, so the writer must see its result.
-    int close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
 private:
     int fd_;
 };
@@ -86,25 +79,4 @@ FileRead readFileBytes(const std::string& path, std::size_t sizeLimit) {
         result.errorNumber = EFBIG;
     }
     return result;
-}
-
-FileWrite writeFileBytes(const std::string& path, std::string_view bytes) {
-    FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | commonFlags, 0666));
-    if (!file.valid())
-        return {FileWriteStatus::CannotCreate, errno};
-
-    while (!bytes.empty()) {
-        const ssize_t count = ::write(file.get(), bytes.data(), bytes.size());
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return {FileWriteStatus::WriteFailed, errno};
-        }
-        if (count == 0)
-            return {FileWriteStatus::WriteFailed, EIO};
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
-    if (file.close() != 0)
-        return {FileWriteStatus::WriteFailed, errno};
-    return {};
 }

@@ -178,6 +178,7 @@ private:
     void createComponents();
     void bindEvents();
     void buildWindow();
+    void abandonRun();
     int menuBarHeight() const;
     void layOutWhileHidden();
     void setWindowSize(int width, int height);
@@ -186,9 +187,12 @@ private:
     ClientArea* client_;
     // Centred on the screen when first shown, unless the settings file placed the window.
     bool centreOnShow_ = true;
+    // The file the result text was last opened from or saved to, which Save writes, and the
+    // file last chosen in the open dialog, where Save As starts; empty when there is none.
+    QString documentName_;
+    QString lastOpenedName_;
     // The run's worker; kept only so it is released and never outlives the window.
     std::unique_ptr<TSockThread> worker_;
-    friend class TSockThread;
 };
 
 // The single main window.

@@ -1,5 +1,6 @@
 // Font, colour, help items, About and opening the URL with the desktop.
 
+#include "request/TargetParse.h"
 #include "window/Form1.h"
 #include "window/SharedSettings.h"
 #include "window/toolkit/ShellOpen.h"
@@ -68,11 +69,8 @@ void TForm1::Contents1Click(QObject* /*Sender*/) {}
 void TForm1::SearchforHelpOn1Click(QObject* /*Sender*/) {}
 
 void TForm1::imgIconDblClick(QObject* /*Sender*/) {
-    // A leading "/" only tells the request to bypass the proxy; it is no part of the address.
-    ByteText typed = toolkit::text(cboUrl);
-    std::string_view target = typed;
-    if (target.starts_with('/'))
-        target.remove_prefix(1);
+    const ByteText typed = toolkit::text(cboUrl);
+    const std::string_view target = splitDirectMark(typed).rest;
     if (target.empty())
         return;
     openWithDesktop(toolkit::qs(target));

@@ -1,5 +1,6 @@
 // The form description of TForm1: every control, menu and component with its place,
-// text and first state, and the table of event bindings.
+// text and first state, and the table of event bindings with the window events that reach
+// handlers.
 
 #include "window/toolkit/ClickLabel.h"
 #include "window/toolkit/ClientArea.h"
@@ -14,10 +15,12 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -217,7 +220,9 @@ void TForm1::createComponents() {
     PN2 = PopupMenu1->addSeparator();
     SelectAll2 = item(PopupMenu1, QStringLiteral("すべてを選択(&A)"));
 
-    // Dialogs keep their last value between uses, so they live as long as the window.
+    // The font and colour dialogs keep their last value between uses, so they live as long as
+    // the window. The file dialogs hold their setup: each showing is a fresh copy of one,
+    // starting from a file name the form keeps.
     OpenDialog1 = new QFileDialog(this);
     OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
     OpenDialog1->setOption(QFileDialog::HideNameFilterDetails);
@@ -312,4 +317,18 @@ void TForm1::bindEvents() {
         toolkit::guarded([this] { PopupMenu1Popup(PopupMenu1); });
         PopupMenu1->exec(redResult->viewport()->mapToGlobal(pos));
     });
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    toolkit::guarded([this] { FormClose(this); });
+    QMainWindow::closeEvent(event);
+}
+
+// Enter activates the default button unless the focused control took the key itself.
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && btnExec->isEnabled()) {
+        toolkit::guarded([this] { btnExecClick(btnExec); });
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }

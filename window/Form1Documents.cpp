@@ -1,7 +1,6 @@
 // The result text as a document: new, open, save, save as, exit.
 
 #include "transfer/SharedTransfer.h"
-#include "window/toolkit/DialogFileName.h"
 #include "window/FileBytes.h"
 #include "window/FileMessages.h"
 #include "window/Form1.h"
@@ -18,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <optional>
 
 namespace {
 
@@ -51,17 +51,35 @@ void writeDocument(const QString& path, std::string_view bytes) {
     }
 }
 
+// Shows a file dialog set up like `setup`, starting from `name` (none when empty), and returns
+// the confirmed file; nothing when cancelled. Each showing is a fresh dialog: one shown before
+// keeps in its name field whatever was typed there last, and nothing public empties it.
+std::optional<QString> chooseFile(const QFileDialog* setup, const QString& name) {
+    QFileDialog dialog(setup->parentWidget());
+    dialog.setOptions(setup->options());
+    dialog.setNameFilters(setup->nameFilters());
+    dialog.setFileMode(setup->fileMode());
+    dialog.setAcceptMode(setup->acceptMode());
+    if (!name.isEmpty())
+        dialog.selectFile(name);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen.first();
+}
+
 } // namespace
 
 void TForm1::File1Click(QObject* /*Sender*/) {
-    Save1->setEnabled(!dialogFileName(SaveDialog1).isEmpty() ||
-                      !dialogFileName(OpenDialog1).isEmpty());
+    Save1->setEnabled(!documentName_.isEmpty() || !lastOpenedName_.isEmpty());
 }
 
 void TForm1::New1Click(QObject* /*Sender*/) {
     toolkit::setTitle(this, AppName);
-    setDialogFileName(SaveDialog1, {});
-    setDialogFileName(OpenDialog1, {});
+    documentName_.clear();
+    lastOpenedName_.clear();
     rgrRequest->setItemIndex(1);
     rgrVersion->setItemIndex(1);
     toolkit::setText(StatusBar1->panel(0), "");
@@ -76,35 +94,37 @@ void TForm1::New1Click(QObject* /*Sender*/) {
 }
 
 void TForm1::Open1Click(QObject* /*Sender*/) {
-    if (!runFileDialog(OpenDialog1))
+    const std::optional<QString> chosen = chooseFile(OpenDialog1, lastOpenedName_);
+    if (!chosen)
         return;
-    const QString opened = dialogFileName(OpenDialog1);
-    toolkit::setViewText(redResult, readDocument(opened));
-    setDialogFileName(SaveDialog1, opened);
-    showDocumentTitle(this, opened);
+    lastOpenedName_ = *chosen;
+    toolkit::setViewText(redResult, readDocument(lastOpenedName_));
+    documentName_ = lastOpenedName_;
+    showDocumentTitle(this, documentName_);
 }
 
 void TForm1::Save1Click(QObject* /*Sender*/) {
-    const QString name = dialogFileName(SaveDialog1);
-    if (name.isEmpty()) {
+    if (documentName_.isEmpty()) {
         SaveAs1Click(Save1);
         return;
     }
-    writeDocument(name, toolkit::viewText(redResult));
-    showDocumentTitle(this, name);
+    writeDocument(documentName_, toolkit::viewText(redResult));
+    showDocumentTitle(this, documentName_);
 }
 
 void TForm1::SaveAs1Click(QObject* /*Sender*/) {
-    const QString remembered = dialogFileName(SaveDialog1);
-    const QString opened = dialogFileName(OpenDialog1);
-    if (!opened.isEmpty())
-        setDialogFileName(SaveDialog1, opened);
-    if (runFileDialog(SaveDialog1)) {
+    // The dialog starts from the last opened file when there is one; a cancel then gives the
+    // document its own name back.
+    const QString remembered = documentName_;
+    if (!lastOpenedName_.isEmpty())
+        documentName_ = lastOpenedName_;
+    if (const std::optional<QString> chosen = chooseFile(SaveDialog1, documentName_)) {
+        documentName_ = *chosen;
         Save1Click(SaveAs1);
         return;
     }
-    if (!opened.isEmpty())
-        setDialogFileName(SaveDialog1, remembered);
+    if (!lastOpenedName_.isEmpty())
+        documentName_ = remembered;
 }
 
 void TForm1::Exit1Click(QObject* /*Sender*/) {

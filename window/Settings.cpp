@@ -1,34 +1,14 @@
 #include "window/Settings.h"
 
 #include "request/HistoryEntry.h"
+#include "request/TextRules.h"
 #include "window/TextLines.h"
 
-#include <limits>
+#include <charconv>
 
 namespace {
 
 constexpr std::string_view iniExtension = ".ini";
-
-bool isBlank(char c) {
-    return static_cast<unsigned char>(c) <= 32;
-}
-
-std::string_view trimLeft(std::string_view text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    return text;
-}
-
-std::string_view trim(std::string_view text) {
-    text = trimLeft(text);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-char asciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Only ASCII letters fold; a lead byte of a double-byte character never equals a
 // letter of a key name, so its trail byte is never compared.
@@ -54,7 +34,7 @@ struct FirstValue {
         if (seen)
             return;
         seen = true;
-        value = trim(candidate);
+        value = trimControls(candidate);
     }
     bool given() const { return seen && !value.empty(); }
 };
@@ -77,34 +57,17 @@ std::string settingsPathFor(std::string_view executablePath) {
     return path;
 }
 
-std::vector<std::string> splitSettingsLines(std::string_view fileBytes) {
-    std::vector<std::string> lines;
-    std::string_view rest = textBeforeNul(fileBytes);
-    while (const auto line = takeLine(rest))
-        lines.emplace_back(*line);
-    return lines;
-}
-
 std::optional<std::int32_t> parseSettingsNumber(std::string_view text) {
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
+    // from_chars takes a minus sign but not a plus sign, and a plus sign must not let a minus
+    // sign follow it.
+    if (text.starts_with('+') && !text.substr(1).starts_with('-'))
         text.remove_prefix(1);
-    }
-    if (text.empty())
+    const char* const end = text.data() + text.size();
+    std::int32_t value = 0;
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc{} || stop != end)
         return std::nullopt;
-    // The magnitude of the most negative value is one more than the largest positive one.
-    const std::int64_t limit =
-        std::int64_t{std::numeric_limits<std::int32_t>::max()} + (negative ? 1 : 0);
-    std::int64_t magnitude = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        magnitude = magnitude * 10 + (c - '0');
-        if (magnitude > limit)
-            return std::nullopt;
-    }
-    return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+    return value;
 }
 
 Settings parseSettings(std::string_view fileBytes) {
@@ -119,9 +82,9 @@ Settings parseSettings(std::string_view fileBytes) {
         const std::string_view key = line->substr(0, equals);
         const std::string_view value = line->substr(equals + 1);
         if (keyIs(key, "url")) {
-            settings.urls.push_back(historyEntry(trim(value)));
+            settings.urls.push_back(historyEntry(trimControls(value)));
         } else if (keyIs(key, "header")) {
-            settings.extraHeaders += trimLeft(value);
+            settings.extraHeaders += trimLeadingControls(value);
             settings.extraHeaders += "\r\n";
         } else if (keyIs(key, "proxy")) {
             proxy.offer(value);

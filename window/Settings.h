@@ -12,9 +12,6 @@
 // the last "." that no "/", "\" or ":" follows; without one, ".ini" is appended.
 std::string settingsPathFor(std::string_view executablePath);
 
-// The file's lines; a NUL byte ends the text.
-std::vector<std::string> splitSettingsLines(std::string_view fileBytes);
-
 // A settings number: optional sign and decimal digits within the signed 32-bit range.
 // Anything else, including an empty text, is not a number.
 std::optional<std::int32_t> parseSettingsNumber(std::string_view text);

@@ -98,15 +98,19 @@ int procEntryCount(const char* directory) {
                                 .size());
 }
 
-int workerThreadCount() {
-    int count = 0;
+std::vector<std::string> workerTasks() {
+    std::vector<std::string> workers;
     const QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString& task : tasks.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
         QFile comm(tasks.filePath(task) + QStringLiteral("/comm"));
         if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == WorkerThreadName)
-            ++count;
+            workers.push_back(task.toStdString());
     }
-    return count;
+    return workers;
+}
+
+int workerThreadCount() {
+    return static_cast<int>(workerTasks().size());
 }
 
 std::string loopbackUrl(std::uint16_t port, std::string_view path) {

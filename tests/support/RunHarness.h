@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QLabel;
 class TForm1;
@@ -58,8 +59,9 @@ std::string withCrLf(std::string_view text);
 
 // Entries of a /proc directory such as "/proc/self/fd" or "/proc/self/task".
 int procEntryCount(const char* directory);
-// Worker threads of this process still alive, by their thread name; Qt's own pool threads,
-// which come and go as it pleases, are not counted.
+// Worker threads of this process still alive, by their thread name, as their entries in
+// /proc/self/task; Qt's own pool threads, which come and go as it pleases, are not counted.
+std::vector<std::string> workerTasks();
 int workerThreadCount();
 
 // "http://127.0.0.1:<port><path>"

@@ -194,4 +194,21 @@ ByteText encode(QStringView text) {
     return bytes;
 }
 
+namespace {
+
+// The lead bytes are the rows of the double-byte table.
+constexpr std::array<bool, 256> leadBytes = [] {
+    std::array<bool, 256> lead{};
+    for (int row = 0; row < LeadByteCount; ++row) {
+        lead[leadByteAt(row)] = true;
+    }
+    return lead;
+}();
+
+} // namespace
+
+bool isLeadByte(char byte) {
+    return leadBytes[static_cast<unsigned char>(byte)];
+}
+
 } // namespace cp932

@@ -25,4 +25,7 @@ ByteText encode(QStringView text);
 // Placeholder range used for raw bytes.
 inline constexpr char16_t RawByteBase = 0xF700;
 
+// Whether the byte starts a double-byte character when a byte follows it.
+bool isLeadByte(char byte);
+
 } // namespace cp932

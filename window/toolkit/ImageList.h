@@ -16,7 +16,6 @@ public:
 
     // Transparent by default, which leaves the transparent areas transparent.
     void setBackgroundColor(const QColor& color) { background_ = color; }
-    QColor backgroundColor() const { return background_; }
 
     int count() const { return PictureCount; }
 

@@ -227,10 +227,7 @@ ByteText applicationTitle(std::size_t maxBytes) {
     // Walk characters so a double-byte character is never cut in half.
     std::size_t end = 0;
     while (end < title.size()) {
-        const auto lead = static_cast<unsigned char>(title[end]);
-        const bool doubleByte =
-            ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) &&
-            end + 1 < title.size();
+        const bool doubleByte = cp932::isLeadByte(title[end]) && end + 1 < title.size();
         const std::size_t next = end + (doubleByte ? 2 : 1);
         if (next > maxBytes)
             break;
