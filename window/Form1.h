@@ -172,6 +172,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -180,12 +181,16 @@ private:
     void buildWindow();
     int menuBarHeight() const;
     void layOutWhileHidden();
-    void setWindowSize(int width, int height);
+    void applyWantedWindowSize();
+    QSize frameThickness() const;
     void keepOnSomeScreen();
 
     ClientArea* client_;
     // Centred on the screen when first shown, unless the settings file placed the window.
     bool centreOnShow_ = true;
+    // The whole-window size from the settings file (-1 where none is given), held until the
+    // window is framed.
+    QSize wantedWindowSize_;
     // The run's worker; kept only so it is released and never outlives the window.
     std::unique_ptr<TSockThread> worker_;
     friend class TSockThread;
