@@ -9,6 +9,7 @@
 // into the view ("held end"), and the rise of the peak resident memory during a run per MB of
 // answer. Each size runs in a fresh process. Usage: bench_transfer [size in MB ...]
 
+#include "support/RunHarness.h"
 #include "transfer/SharedTransfer.h"
 #include "window/Form1.h"
 #include "window/toolkit/PanelStatusBar.h"
@@ -225,7 +226,7 @@ struct RunFigures {
 // (b): one run of the window, timed from the execute command to the end of its end-of-run
 // handler, with a 1 ms timer on the window's thread watching how long the loop is held.
 RunFigures windowRun(TForm1& form, std::uint16_t port, const std::string& answer) {
-    toolkit::setText(form.cboUrl, "http://127.0.0.1:" + std::to_string(port) + "/");
+    typeUrl(form, "http://127.0.0.1:" + std::to_string(port) + "/");
     form.mnuGetClick(nullptr);
     form.mnu10Click(nullptr);
     form.redResult->clear();

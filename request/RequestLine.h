@@ -12,6 +12,7 @@ struct RequestChoice {
     std::int32_t http09Suffix;
 };
 
-// Empty when serverPresent is false.
+// Empty when serverPresent is false. Never holds CR or LF: the target counts up to its first
+// line break.
 std::string composeRequestLine(const RequestChoice& choice, std::string_view target,
                                bool serverPresent);

@@ -73,6 +73,41 @@ ByteText randomBytes(std::mt19937& random, Profile profile, std::size_t length) 
     return bytes;
 }
 
+bool isLeadByte(unsigned byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+bool isTrailByte(unsigned byte) {
+    return byte >= 0x40 && byte <= 0xFC && byte != 0x7F;
+}
+
+ByteText pairOf(unsigned lead, unsigned trail) {
+    return {static_cast<char>(lead), static_cast<char>(trail)};
+}
+
+QString hexOf(const ByteText& bytes) {
+    return QString::fromLatin1(bytesOf(bytes).toHex(' '));
+}
+
+bool isPlaceholder(QChar ch) {
+    return ch.unicode() >= cp932::RawByteBase && ch.unicode() < cp932::RawByteBase + 256;
+}
+
+bool isVariationSelector(QChar ch) {
+    return ch.unicode() >= 0xFE00 && ch.unicode() <= 0xFE0F;
+}
+
+// What a user sees as a character: printable, or a user-defined character of the private area.
+bool isVisibleCharacter(QChar ch) {
+    return !isPlaceholder(ch) && !ch.isSurrogate() && !isVariationSelector(ch) &&
+           (ch.isPrint() || ch.category() == QChar::Other_PrivateUse);
+}
+
+// The invisible mark the decoder puts after the character of a duplicate pair.
+QString markOf(const char* pairHex) {
+    return cp932::decode(toBytes(fromHex(pairHex))).mid(1);
+}
+
 bool hasSurrogate(const QString& text) {
     for (const QChar ch : text) {
         if (ch.isSurrogate()) {
@@ -92,6 +127,11 @@ private slots:
     void knownTextBothWays();
     void encodeOnly_data();
     void encodeOnly();
+    void everyAssignedPairShowsAsOneCharacter();
+    void duplicatePairsShowAndSaveAsTheirBytes_data();
+    void duplicatePairsShowAndSaveAsTheirBytes();
+    void everyFormOfOneCharacterKeepsItsBytes();
+    void textAfterAnyPairIsUntouched();
     void randomBytesRoundTrip_data();
     void randomBytesRoundTrip();
     void everyShortByteStringRoundTrips();
@@ -145,15 +185,13 @@ void Cp932CodecTest::knownTextBothWays_data() {
         << fromHex("817F8120");
     QTest::newRow("lead byte before zero")
         << placeholder(0x88) + placeholder(0x00) << fromHex("8800");
-    QTest::newRow("undefined pair") << placeholder(0x85) + QStringLiteral("@") << fromHex("8540");
-    QTest::newRow("undefined pair whose trail is a lead")
-        << placeholder(0xEB) + QStringLiteral(u"漢") << fromHex("EB8ABF");
-    QTest::newRow("nec-selected duplicate is raw")
-        << placeholder(0xED) + QStringLiteral("@") << fromHex("ED40");
-    QTest::newRow("nec-selected duplicate before a lead byte at the end")
-        << placeholder(0xEE) + placeholder(0xEF) << fromHex("EEEF");
-    QTest::newRow("nec-selected duplicate whose trail starts a pair")
-        << placeholder(0xEE) + QStringLiteral(u"ﾟ") << fromHex("EEDF");
+    // A lead byte and a trail byte are one unit even where the pair is unassigned.
+    QTest::newRow("unassigned pair") << placeholder(0x85) + placeholder(0x40) << fromHex("8540");
+    QTest::newRow("unassigned pair before text")
+        << placeholder(0x86) + placeholder(0xA0) + QStringLiteral(u"漢字")
+        << fromHex("86A08ABF8E9A");
+    QTest::newRow("unassigned pair whose trail is a lead")
+        << placeholder(0xEB) + placeholder(0x8A) + QStringLiteral(u"ｿ") << fromHex("EB8ABF");
 }
 
 void Cp932CodecTest::knownTextBothWays() {
@@ -183,6 +221,18 @@ void Cp932CodecTest::encodeOnly_data() {
         << QString(QChar(0xDE00)) + QStringLiteral(u"あ") << fromHex("3F82A0");
     QTest::newRow("high surrogate at the end")
         << QStringLiteral("x") + QChar(0xD83D) << QByteArray("x?");
+    // The mark of a duplicate only means something right after that duplicate's character;
+    // anywhere else it is a character without a form, as Windows would save it.
+    QTest::newRow("mark alone") << markOf("ED40") << QByteArray("?");
+    QTest::newRow("mark at the start") << markOf("ED40") + QStringLiteral("a") << QByteArray("?a");
+    QTest::newRow("mark after a character without duplicates")
+        << QStringLiteral(u"漢") + markOf("ED40") << fromHex("8ABF3F");
+    QTest::newRow("mark of another block")
+        << QStringLiteral(u"纊") + markOf("8790") << fromHex("FA5C3F");
+    QTest::newRow("mark after a placeholder")
+        << placeholder(0x86) + markOf("ED40") << fromHex("863F");
+    QTest::newRow("mark twice") << QStringLiteral(u"纊") + markOf("ED40") + markOf("ED40")
+                                << fromHex("ED403F");
     QTest::newRow("placeholder between characters")
         << QStringLiteral(u"日") + placeholder(0x8E) + QStringLiteral(u"本")
         << fromHex("93FA8E967B");
@@ -193,6 +243,125 @@ void Cp932CodecTest::encodeOnly() {
     QFETCH(QByteArray, bytes);
 
     QCOMPARE(bytesOf(cp932::encode(text)), bytes);
+}
+
+void Cp932CodecTest::everyAssignedPairShowsAsOneCharacter() {
+    int assigned = 0;
+    int duplicates = 0;
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+            if (!isLeadByte(lead) || !isTrailByte(trail)) {
+                continue;
+            }
+            const ByteText pair = pairOf(lead, trail);
+            const QString text = cp932::decode(pair);
+            if (text == placeholder(lead) + placeholder(trail)) {
+                continue;
+            }
+            ++assigned;
+            const bool oneCharacter =
+                isVisibleCharacter(text[0]) &&
+                (text.size() == 1 || (text.size() == 2 && isVariationSelector(text[1])));
+            if (!oneCharacter) {
+                QFAIL(qPrintable(QStringLiteral("%1 is not one character").arg(hexOf(pair))));
+            }
+            // Marked exactly when Windows would save the character as another pair.
+            const bool duplicate = cp932::encode(text.left(1)) != pair;
+            if (duplicate != (text.size() == 2)) {
+                QFAIL(qPrintable(QStringLiteral("%1 is marked wrongly").arg(hexOf(pair))));
+            }
+            duplicates += duplicate ? 1 : 0;
+        }
+    }
+    // JIS X 0208, NEC row 13, the NEC-selected IBM extensions, the IBM extensions and the
+    // user-defined area.
+    QCOMPARE(assigned, 6879 + 83 + 374 + 388 + 1880);
+    // 9 NEC row 13 forms of JIS symbols, 15 IBM forms in FA4A-FA5B, all 374 of the ED/EE rows.
+    QCOMPARE(duplicates, 9 + 15 + 374);
+}
+
+void Cp932CodecTest::duplicatePairsShowAndSaveAsTheirBytes_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<QByteArray>("canonical");
+
+    QTest::newRow("nec-selected kanji")
+        << fromHex("ED40") << QStringLiteral(u"纊") << fromHex("FA5C");
+    QTest::newRow("nec-selected kanji, last of its row")
+        << fromHex("EDFC") << QStringLiteral(u"犱") << fromHex("FB5B");
+    QTest::newRow("nec-selected kanji of the ibm last row")
+        << fromHex("EEEC") << QStringLiteral(u"黑") << fromHex("FC4B");
+    QTest::newRow("nec-selected kanji whose trail starts a pair")
+        << fromHex("EEDF") << QStringLiteral(u"驎") << fromHex("FBFB");
+    QTest::newRow("nec-selected small roman numeral")
+        << fromHex("EEEF") << QStringLiteral(u"ⅰ") << fromHex("FA40");
+    QTest::newRow("nec-selected not sign")
+        << fromHex("EEF9") << QStringLiteral(u"￢") << fromHex("81CA");
+    QTest::newRow("nec-selected quotation mark")
+        << fromHex("EEFC") << QStringLiteral(u"＂") << fromHex("FA57");
+    QTest::newRow("ibm roman numeral")
+        << fromHex("FA4A") << QStringLiteral(u"Ⅰ") << fromHex("8754");
+    QTest::newRow("ibm not sign") << fromHex("FA54") << QStringLiteral(u"￢") << fromHex("81CA");
+    QTest::newRow("ibm company sign")
+        << fromHex("FA58") << QStringLiteral(u"㈱") << fromHex("878A");
+    QTest::newRow("ibm because") << fromHex("FA5B") << QStringLiteral(u"∵") << fromHex("81E6");
+    QTest::newRow("nec row 13 approximately equal")
+        << fromHex("8790") << QStringLiteral(u"≒") << fromHex("81E0");
+    QTest::newRow("nec row 13 because")
+        << fromHex("879A") << QStringLiteral(u"∵") << fromHex("81E6");
+    QTest::newRow("nec row 13 union") << fromHex("879C") << QStringLiteral(u"∪") << fromHex("81BE");
+}
+
+void Cp932CodecTest::duplicatePairsShowAndSaveAsTheirBytes() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, character);
+    QFETCH(QByteArray, canonical);
+
+    const QString text = cp932::decode(view(bytes));
+    QCOMPARE(text.left(1), character);
+    QCOMPARE(text.size(), 2);
+    QCOMPARE(bytesOf(cp932::encode(text)), bytes);
+    // Typed without the mark, the character saves as Windows saves it.
+    QCOMPARE(bytesOf(cp932::encode(character)), canonical);
+    QCOMPARE(cp932::decode(view(canonical)), character);
+
+    // Inside a text, between characters and before a lead byte cut off at the end.
+    const QByteArray inText = bytes + fromHex("8ABF") + bytes + bytes + fromHex("EE");
+    const QString shown = cp932::decode(view(inText));
+    QCOMPARE(shown, text + QStringLiteral(u"漢") + text + text + placeholder(0xEE));
+    QCOMPARE(bytesOf(cp932::encode(shown)), inText);
+}
+
+void Cp932CodecTest::everyFormOfOneCharacterKeepsItsBytes() {
+    // ∵ and ￢ each have a JIS pair and two duplicates.
+    for (const char* forms : {"81E6879AFA5B", "81CAEEF9FA54"}) {
+        const QByteArray bytes = fromHex(forms);
+        const QString text = cp932::decode(view(bytes));
+        QCOMPARE(text.size(), 5);
+        QCOMPARE(text.count(text[0]), 3);
+        QVERIFY(text.mid(1, 2) != text.mid(3, 2));
+        QCOMPARE(bytesOf(cp932::encode(text)), bytes);
+    }
+}
+
+void Cp932CodecTest::textAfterAnyPairIsUntouched() {
+    // Texts that begin with a lead byte, a trail byte or a single byte, and a cut-off lead.
+    const std::vector<QByteArray> afters = {fromHex("8ABF8E9A"), fromHex("955C"),   fromHex("40B1"),
+                                            fromHex("DF81"),     fromHex("000D0A"), fromHex("EE")};
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+            if (!isLeadByte(lead) || !isTrailByte(trail)) {
+                continue;
+            }
+            const ByteText pair = pairOf(lead, trail);
+            const QString pairText = cp932::decode(pair);
+            for (const QByteArray& after : afters) {
+                if (cp932::decode(pair + toBytes(after)) != pairText + cp932::decode(view(after))) {
+                    QFAIL(qPrintable(QStringLiteral("text after %1 changes").arg(hexOf(pair))));
+                }
+            }
+        }
+    }
 }
 
 void Cp932CodecTest::randomBytesRoundTrip_data() {

@@ -3,6 +3,7 @@
 
 #include "support/ByteConversions.h"
 #include "support/ModalDriver.h"
+#include "transfer/SharedTransfer.h"
 #include "window/Form1.h"
 #include "window/toolkit/PanelStatusBar.h"
 #include "window/toolkit/RadioGroup.h"
@@ -22,9 +23,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <array>
 #include <csignal>
+#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -95,6 +99,25 @@ public:
 private:
     rlimit saved_{};
     void (*previousHandler_)(int) = nullptr;
+};
+
+// Holds the calling thread to file permissions even when it runs as root, by leaving out the
+// capability that overrides them, for as long as it lives.
+class PermissionsApply {
+public:
+    PermissionsApply() {
+        ::syscall(SYS_capget, &header_, saved_.data());
+        auto reduced = saved_;
+        reduced[CAP_TO_INDEX(CAP_DAC_OVERRIDE)].effective &= ~CAP_TO_MASK(CAP_DAC_OVERRIDE);
+        ::syscall(SYS_capset, &header_, reduced.data());
+    }
+    ~PermissionsApply() { ::syscall(SYS_capset, &header_, saved_.data()); }
+    PermissionsApply(const PermissionsApply&) = delete;
+    PermissionsApply& operator=(const PermissionsApply&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    std::array<__user_cap_data_struct, _LINUX_CAPABILITY_U32S_3> saved_{};
 };
 
 const QString appName = QStringLiteral("Vostrelline");
@@ -535,6 +558,47 @@ private slots:
         QCOMPARE(errors, QStringList({QStringLiteral("ｽﾄﾘｰﾑへの書き込みに失敗しました.")}));
         QCOMPARE(readAll(path("a.txt")), QByteArray("old content"));
         QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList({"a.txt"}));
+        QCOMPARE(fullTitle(), titleBefore);
+    }
+
+    // With no new file allowed beside it, a file cannot be replaced safely: writing it in place
+    // would lose it to a write that fails half-way. The save is refused, the file kept.
+    void saveIntoAFolderThatTakesNoNewFileIsRefused() {
+        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("closed")));
+        const QString folder = path(QStringLiteral("closed"));
+        const QString file = folder + QStringLiteral("/a.txt");
+        writeAll(file, "old content");
+        open(file);
+        const QString titleBefore = fullTitle();
+        form->redResult->setPlainText(QStringLiteral("new content"));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        {
+            const PermissionsApply applied;
+            run(&TForm1::Save1Click, form->Save1);
+        }
+        QVERIFY(
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QCOMPARE(errors, QStringList({QStringLiteral("ﾌｧｲﾙ %1 を作成できません.").arg(file)}));
+        QCOMPARE(readAll(file), QByteArray("old content"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({"a.txt"}));
+        QCOMPARE(fullTitle(), titleBefore);
+    }
+
+    // Refused by its size alone: nothing of it is read into memory.
+    void openRefusesADocumentOverTheLimit() {
+        writeAll(path("a.txt"), "old content");
+        open(path("a.txt"));
+        const QString titleBefore = fullTitle();
+        const QString huge = path("huge.txt");
+        {
+            QFile file(huge);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(qint64(AnswerLimit) + 1)); // sparse: takes no disk space
+        }
+        choose(huge);
+        run(&TForm1::Open1Click, form->Open1);
+        QCOMPARE(errors, QStringList({QStringLiteral("ﾌｧｲﾙ %1 は開けません.").arg(huge)}));
+        QCOMPARE(viewText(), QStringLiteral("old content"));
         QCOMPARE(fullTitle(), titleBefore);
     }
 

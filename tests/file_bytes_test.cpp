@@ -48,6 +48,8 @@ private slots:
     void readMissingFile();
     void readDirectory();
     void readWithoutPermission();
+    void readRefusesAFileOverTheLimit_data();
+    void readRefusesAFileOverTheLimit();
     void readSpecialFilesDoesNotBlock_data();
     void readSpecialFilesDoesNotBlock();
     void readFailingPartWay();
@@ -118,6 +120,24 @@ void FileBytesTest::readWithoutPermission() {
     QCOMPARE(read.status, FileReadStatus::CannotOpen);
     QCOMPARE(read.errorNumber, EACCES);
     QVERIFY(read.bytes.empty());
+}
+
+void FileBytesTest::readRefusesAFileOverTheLimit_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<FileReadStatus>("expected");
+    QTest::newRow("at the limit") << 100 << FileReadStatus::Ok;
+    QTest::newRow("one byte over") << 101 << FileReadStatus::TooLarge;
+    QTest::newRow("empty") << 0 << FileReadStatus::Ok;
+}
+
+void FileBytesTest::readRefusesAFileOverTheLimit() {
+    QFETCH(int, size);
+    QFETCH(FileReadStatus, expected);
+    const QString path = dir_->filePath("doc.txt");
+    writeWithQt(path, QByteArray(size, 'x'));
+    const FileRead read = readFileBytes(nativePath(path), 100);
+    QCOMPARE(read.status, expected);
+    QCOMPARE(read.bytes.size(), expected == FileReadStatus::Ok ? std::size_t(size) : 0);
 }
 
 void FileBytesTest::readSpecialFilesDoesNotBlock_data() {

@@ -184,7 +184,7 @@ private slots:
 
         choose(method, version);
         const ByteText url = "http://" + servers.origin() + bytesOf(path);
-        toolkit::setText(form->cboUrl, url);
+        typeUrl(*form, url);
         const ByteText requestLine = toolkit::text(form->edtRequest);
         const ByteText expectedLine =
             bytesOf(method) + " " + bytesOf(path) + (version == "1.0" ? " HTTP/1.0" : "");
@@ -277,7 +277,7 @@ private slots:
         form->edtProxyUrl->setText(toolkit::qs(servers.proxy()));
         choose(method, version);
         const ByteText absolute = "http://" + servers.origin() + bytesOf(path);
-        toolkit::setText(form->cboUrl, absolute);
+        typeUrl(*form, absolute);
         QCOMPARE(toolkit::text(form->edtServer), servers.proxy());
         const ByteText requestLine = toolkit::text(form->edtRequest);
         QCOMPARE(requestLine,
@@ -323,7 +323,7 @@ private slots:
         choose("GET", "1.0");
         // Not "/" + origin: GCC 12 at -O3 reports a false overlap (-Wrestrict) for that form.
         const ByteText url = ByteText("/").append(servers.origin()) + "/index.html?direct";
-        toolkit::setText(form->cboUrl, url);
+        typeUrl(*form, url);
         QCOMPARE(toolkit::text(form->edtRequest), ByteText("GET /index.html?direct HTTP/1.0"));
         const LogTail originLog(accessLog());
         const LogTail proxyLogTail(proxyLog());

@@ -82,6 +82,21 @@ void RequestLineTest::compose_data() {
     QTest::newRow("cp932 target byte for byte")
         << QByteArray("server.example/\x83\x5c?q=\x82\xa0") << QByteArray() << QByteArray("GET")
         << true << 0 << QByteArray("GET /\x83\x5c?q=\x82\xa0");
+    // A line break can never end the request line early and start a header line of its own.
+    const QByteArray injected = "X-Injected: yes";
+    QTest::newRow("CR LF in the target")
+        << QByteArray("server.example/echo\r\n" + injected) << QByteArray() << QByteArray("GET")
+        << false << 0 << QByteArray("GET /echo HTTP/1.0");
+    QTest::newRow("lone LF in the target")
+        << QByteArray("server.example/echo\n" + injected) << QByteArray() << QByteArray("GET")
+        << false << 0 << QByteArray("GET /echo HTTP/1.0");
+    QTest::newRow("lone CR in the target, short 0.9 form")
+        << QByteArray("server.example/echo\r" + injected) << QByteArray() << QByteArray("GET")
+        << true << 0 << QByteArray("GET /echo");
+    QTest::newRow("CR LF in a URL through proxy")
+        << QByteArray("http://server.example/echo\r\n" + injected) << proxyAddress
+        << QByteArray("HEAD") << false << 0
+        << QByteArray("HEAD http://server.example/echo HTTP/1.0");
     // An empty URL box through a proxy still parses to a line; the caller drops it.
     QTest::newRow("blank URL through proxy")
         << QByteArray("   ") << proxyAddress << QByteArray("GET") << false << 0

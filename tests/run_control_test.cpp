@@ -112,7 +112,7 @@ private slots:
 
     void aCancelledRunGoesThroughRunningAndCancellingBackToIdle() {
         ScriptedServer server(keepOpen());
-        toolkit::setText(form->cboUrl, loopbackUrl(server.port()));
+        typeUrl(*form, loopbackUrl(server.port()));
         QCOMPARE(state(), RunState::Idle);
         QVERIFY(form->btnExec->isEnabled());
 
@@ -321,7 +321,7 @@ private slots:
         QTest::mouseClick(form->imgIcon, Qt::LeftButton);
         QVERIFY(!form->runActive()); // no request line
 
-        toolkit::setText(form->cboUrl, loopbackUrl(server.port()));
+        typeUrl(*form, loopbackUrl(server.port()));
         QTest::mouseClick(form->imgIcon, Qt::LeftButton);
         QCOMPARE(state(), RunState::Running);
         QTRY_COMPARE(statusState(*form), QStringLiteral("取得"));

@@ -1,6 +1,7 @@
 // The socket layer against real loopback peers. The peer side uses plain POSIX calls so the
 // layer is never tested against itself.
 
+#include "support/ByteConversions.h"
 #include "transfer/Sockets.h"
 
 #include <QScopeGuard>
@@ -482,12 +483,15 @@ private slots:
         QTest::newRow("garbage") << QByteArray("#!?") << sockets::NoAddress;
         QTest::newRow("host name") << QByteArray("localhost") << sockets::NoAddress;
         QTest::newRow("dotted host name") << QByteArray("www.example.com") << sockets::NoAddress;
+        QTest::newRow("zero byte after an address")
+            << QByteArray("127.0.0.1\0x", 11) << sockets::NoAddress;
+        QTest::newRow("zero byte at the end") << QByteArray("1.2.3.4\0", 8) << sockets::NoAddress;
     }
 
     void parseDottedAddress() {
         QFETCH(QByteArray, text);
         QFETCH(sockets::Ipv4Address, expected);
-        QCOMPARE(sockets::parseDottedAddress(text.constData()), expected);
+        QCOMPARE(sockets::parseDottedAddress(view(text)), expected);
     }
 
     void lookupThroughReplacedResolver() {
@@ -498,6 +502,9 @@ private slots:
         });
         QCOMPARE(sockets::lookupHost("server.test"), std::optional(addressOf(127, 0, 0, 9)));
         QCOMPARE(sockets::lookupHost("unknown.test"), std::optional<sockets::Ipv4Address>());
+        // Never asked for the shorter name before a zero byte, nor for the whole.
+        QCOMPARE(sockets::lookupHost(std::string_view("server.test\0x", 13)),
+                 std::optional<sockets::Ipv4Address>());
         QCOMPARE(asked, (std::vector<std::string>{"server.test", "unknown.test"}));
     }
 
@@ -512,7 +519,19 @@ private slots:
     void lookupThroughSystem() {
         QFETCH(QByteArray, name);
         QFETCH(sockets::Ipv4Address, expected);
-        QCOMPARE(sockets::lookupHost(name.constData()), std::optional(expected));
+        QCOMPARE(sockets::lookupHost(view(name)), std::optional(expected));
+    }
+
+    void zeroByteInANameFindsNothing_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("localhost") << QByteArray("localhost\0x", 11);
+        QTest::newRow("dotted") << QByteArray("127.0.0.1\0", 10);
+        QTest::newRow("zero byte first") << QByteArray("\0localhost", 10);
+    }
+
+    void zeroByteInANameFindsNothing() {
+        QFETCH(QByteArray, name);
+        QCOMPARE(sockets::lookupHost(view(name)), std::optional<sockets::Ipv4Address>());
     }
 };
 

@@ -170,7 +170,8 @@ private slots:
     }
 
     void failuresAndEmptyAnswers_data() {
-        QTest::addColumn<int>("peer"); // 0: port 0, 1: refused, 2: lookup fails, 3: closes at once
+        // 0: port 0, 1: refused, 2: lookup fails, 3: closes at once, 4: zero byte in the host
+        QTest::addColumn<int>("peer");
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("detail");
 
@@ -180,6 +181,9 @@ private slots:
             << 2 << Error << QStringLiteral("ホストアドレス取得失敗");
         QTest::newRow("server closes without answering")
             << 3 << QStringLiteral("完了") << QString();
+        // Never taken as the shorter name before the zero byte.
+        QTest::newRow("zero byte in the host")
+            << 4 << Error << QStringLiteral("ホストアドレス取得失敗");
     }
 
     void failuresAndEmptyAnswers() {
@@ -194,6 +198,7 @@ private slots:
             loopbackUrl(ScriptedServer::refusedPort()),
             "http://nowhere.invalid/",
             loopbackUrl(server.port()),
+            std::string("http://127.0.0.1\0x:", 19) + std::to_string(server.port()) + "/",
         };
         form->redResult->setPlainText(QStringLiteral("left over"));
         startRun(*form, urls[peer]);
@@ -203,6 +208,8 @@ private slots:
         QCOMPARE(bytesOf(ResultText), QByteArray());
         QCOMPARE(form->redResult->toPlainText(), QString());
         QCOMPARE(sockets::openHandleCount(), std::size_t{0});
+        if (peer == 4)
+            QCOMPARE(server.connectionCount(), std::size_t{0});
     }
 
     void answerArrivesByteForByte_data() {
@@ -353,7 +360,7 @@ private slots:
         ScriptedServer first(answer({"first"}));
         ScriptedServer second(answer({"second"}));
         startRun(*form, loopbackUrl(first.port(), "/a.html"));
-        toolkit::setText(form->cboUrl, loopbackUrl(second.port(), "/a.html"));
+        typeUrl(*form, loopbackUrl(second.port(), "/a.html"));
         QVERIFY(waitForRunEnd(*form));
         QCOMPARE(statusState(*form), QStringLiteral("完了"));
         QCOMPARE(bytesOf(ResultText), QByteArray("first"));

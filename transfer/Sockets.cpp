@@ -144,6 +144,11 @@ bool isConnected(int fd) {
     return ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) == 0;
 }
 
+// The system's calls take zero-terminated text and would stop at the first zero byte.
+bool holdsZeroByte(std::string_view text) {
+    return text.find('\0') != std::string_view::npos;
+}
+
 std::optional<Ipv4Address> systemLookup(std::string_view name) {
     addrinfo hints{};
     hints.ai_family = AF_INET;
@@ -196,11 +201,18 @@ SocketHandle createStream() {
     return handle;
 }
 
-Ipv4Address parseDottedAddress(const char* text) {
-    return ::inet_addr(text);
+Ipv4Address parseDottedAddress(std::string_view text) {
+    if (holdsZeroByte(text)) {
+        return NoAddress;
+    }
+    const std::string zeroTerminated(text);
+    return ::inet_addr(zeroTerminated.c_str());
 }
 
-std::optional<Ipv4Address> lookupHost(const char* name) {
+std::optional<Ipv4Address> lookupHost(std::string_view name) {
+    if (holdsZeroByte(name)) {
+        return std::nullopt;
+    }
     HostResolver resolver;
     {
         Registry& reg = registry();

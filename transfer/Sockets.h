@@ -37,11 +37,12 @@ int cleanup();
 SocketHandle createStream();
 
 // Dotted IPv4 text to an address; NoAddress when it is not one, and also for
-// "255.255.255.255", which cannot be told apart.
-Ipv4Address parseDottedAddress(const char* text);
+// "255.255.255.255", which cannot be told apart. A text holding a zero byte is no address.
+Ipv4Address parseDottedAddress(std::string_view text);
 
-// First IPv4 address of a host name; nothing when the lookup finds none.
-std::optional<Ipv4Address> lookupHost(const char* name);
+// First IPv4 address of a host name; nothing when the lookup finds none. A name holding a
+// zero byte is never looked up: the system would take only the part before it.
+std::optional<Ipv4Address> lookupHost(std::string_view name);
 
 // Replaces the system's name lookup (tests); an empty resolver restores it.
 using HostResolver = std::function<std::optional<Ipv4Address>(std::string_view name)>;

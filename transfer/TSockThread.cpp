@@ -14,7 +14,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <algorithm>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +27,16 @@ namespace {
 struct Abandoned {};
 
 constexpr std::uint16_t SocketLibraryVersion = 0x0101;
+
+// Ends of a run beyond the steps of the exchange itself.
+constexpr std::int32_t AnswerLimitStage = 14;
+constexpr std::int32_t OutOfMemoryStage = 15;
+constexpr std::int32_t UnexpectedFailureStage = 16;
+
+std::size_t& answerLimitInForce() {
+    static std::size_t limit = AnswerLimit;
+    return limit;
+}
 
 // Panel 1 shows either a fixed text or a value of the run.
 enum class DetailSource { Fixed, RequestLine, Host, Target };
@@ -64,6 +77,12 @@ StageTexts stageTexts(std::int32_t stage) {
         return {error, QStringLiteral("サーバからの受信失敗")};
     case 13:
         return {QStringLiteral("完了"), {}};
+    case AnswerLimitStage:
+        return {error, QStringLiteral("受信データ量が上限を超過")};
+    case OutOfMemoryStage:
+        return {error, QStringLiteral("メモリ不足")};
+    case UnexpectedFailureStage:
+        return {error, QStringLiteral("内部処理失敗")};
     default:
         return {};
     }
@@ -72,7 +91,7 @@ StageTexts stageTexts(std::int32_t stage) {
 } // namespace
 
 TSockThread::TSockThread(bool createSuspended)
-    : form_(Form1), host_(ServerHost), port_(ServerPort) {
+    : form_(Form1), host_(ServerHost), port_(ServerPort), answerLimit_(answerLimitInForce()) {
     // Until the body stores its own socket, a cancel must not reach an earlier run's handle.
     ActiveSocket = InvalidSocket;
     setOnTerminate(
@@ -86,13 +105,38 @@ TSockThread::~TSockThread() {
     join();
 }
 
+void TSockThread::setAnswerLimit(std::size_t bytes) {
+    answerLimitInForce() = bytes;
+}
+
 void TSockThread::Execute() {
     try {
         transfer();
-    } catch (...) {
+    } catch (const Abandoned&) {
+        // Nobody is left to tell: only the connection is let go.
         sockets::close(socket_);
         if (libraryStarted_)
             sockets::cleanup();
+    } catch (const std::bad_alloc&) {
+        failUnexpectedly(OutOfMemoryStage);
+    } catch (const std::length_error&) {
+        failUnexpectedly(OutOfMemoryStage);
+    } catch (...) {
+        failUnexpectedly(UnexpectedFailureStage);
+    }
+}
+
+// A failure no step foresees still ends the run with the texts of its outcome, and the
+// connection closed like after any failure.
+void TSockThread::failUnexpectedly(std::int32_t stage) {
+    sockets::shutdown(socket_, sockets::ShutdownBoth);
+    sockets::close(socket_);
+    if (libraryStarted_)
+        sockets::cleanup();
+    try {
+        report(stage);
+    } catch (...) {
+        // The window has gone, or cannot even show this: its end-of-run handler still runs.
     }
 }
 
@@ -117,9 +161,9 @@ void TSockThread::transfer() {
         return exitB();
     }
 
-    sockets::Ipv4Address address = sockets::parseDottedAddress(host_.c_str());
+    sockets::Ipv4Address address = sockets::parseDottedAddress(host_);
     if (address == sockets::NoAddress) {
-        const std::optional<sockets::Ipv4Address> found = sockets::lookupHost(host_.c_str());
+        const std::optional<sockets::Ipv4Address> found = sockets::lookupHost(host_);
         if (!found) {
             report(4);
             return exitB();
@@ -151,6 +195,7 @@ void TSockThread::transfer() {
         return exitA();
     }
     report(10);
+    reserveAnswerRoom();
     for (;;) {
         const int received = sockets::receive(socket_, RecvBuf.data(), RecvBuf.size() - 1);
         if (received == sockets::SocketError) {
@@ -166,11 +211,29 @@ void TSockThread::transfer() {
             report(13);
             return exitA();
         }
-        chunkLength_ = static_cast<std::size_t>(received);
+        // Beyond the limit nothing more is taken: the run ends with the bytes that fit.
+        const auto arrived = static_cast<std::size_t>(received);
+        chunkLength_ = std::min(arrived, answerLimit_ - ResultText.size());
         RecvBuf[chunkLength_] = '\0';
         // Zero bytes are part of the answer too (an image body, say): keep every byte.
         ResultText.append(RecvBuf.data(), chunkLength_);
-        onWindow(&TSockThread::ShowChunk);
+        if (chunkLength_ > 0)
+            onWindow(&TSockThread::ShowChunk);
+        if (chunkLength_ < arrived) {
+            report(AnswerLimitStage);
+            return exitA();
+        }
+    }
+}
+
+// Room for the whole answer up front: growing by copies would hold the old and the new text
+// at once. The system backs the room with memory only as bytes arrive.
+void TSockThread::reserveAnswerRoom() {
+    try {
+        ResultText.reserve(answerLimit_);
+    } catch (const std::bad_alloc&) {
+        // Without room to spare the text grows as it goes.
+    } catch (const std::length_error&) {
     }
 }
 

@@ -19,7 +19,11 @@ public:
     explicit TSockThread(bool createSuspended);
     ~TSockThread() override;
 
-    // The step the run has reached (1 to 13); CheckCancel leaves 1 after a cancel, else 0.
+    // The most bytes of an answer a run keeps: AnswerLimit, unless tests lower it. A run
+    // takes the value in force when it is created. On the window's thread only.
+    static void setAnswerLimit(std::size_t bytes);
+
+    // The step the run has reached (1 to 16); CheckCancel leaves 1 after a cancel, else 0.
     std::int32_t Stage = 0;
     // The request bytes, built by MakeRequest right before they are sent.
     ByteText SendText;
@@ -37,6 +41,8 @@ private:
     void ShowChunk();
 
     void transfer();
+    void reserveAnswerRoom();
+    void failUnexpectedly(std::int32_t stage);
     void report(std::int32_t stage);
     void onWindow(void (TSockThread::*operation)());
     bool sendRequest();
@@ -48,6 +54,7 @@ private:
     // Copies taken when the run starts, so edits on the window meanwhile cannot reach the run.
     ByteText host_;
     std::uint16_t port_;
+    std::size_t answerLimit_;
     std::size_t chunkLength_ = 0;
     SocketHandle socket_ = InvalidSocket;
     bool libraryStarted_ = false;

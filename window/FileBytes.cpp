@@ -40,7 +40,7 @@ constexpr int commonFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 
 } // namespace
 
-FileRead readFileBytes(const std::string& path) {
+FileRead readFileBytes(const std::string& path, std::size_t sizeLimit) {
     FileRead result;
     FileDescriptor file(::open(path.c_str(), O_RDONLY | commonFlags));
     if (!file.valid())
@@ -52,6 +52,8 @@ FileRead readFileBytes(const std::string& path) {
     // Directories cannot be read, and devices such as /dev/zero never end.
     if (!S_ISREG(info.st_mode))
         return {FileReadStatus::CannotOpen, {}, S_ISDIR(info.st_mode) ? EISDIR : ENODEV};
+    if (static_cast<std::uintmax_t>(info.st_size) > sizeLimit)
+        return {FileReadStatus::TooLarge, {}, EFBIG};
 
     try {
         result.bytes.reserve(static_cast<std::size_t>(info.st_size));
@@ -72,6 +74,8 @@ FileRead readFileBytes(const std::string& path) {
                 result.errorNumber = errno;
                 break;
             }
+            if (static_cast<std::size_t>(count) > sizeLimit - result.bytes.size())
+                return {FileReadStatus::TooLarge, {}, EFBIG};
             result.bytes.append(chunk.data(), static_cast<std::size_t>(count));
         }
     } catch (const std::bad_alloc&) {

@@ -7,6 +7,7 @@
 #include "window/Form1.h"
 #include "window/toolkit/ImageList.h"
 #include "window/toolkit/MenuKeyboard.h"
+#include "window/toolkit/OneLineEdit.h"
 #include "window/toolkit/PanelStatusBar.h"
 #include "window/toolkit/RadioGroup.h"
 #include "window/toolkit/Toolkit.h"
@@ -35,6 +36,7 @@ template <typename W> W* place(W* widget, int left, int top, int width, int heig
 
 QLineEdit* display(QWidget* parent) {
     auto* edit = new QLineEdit(parent);
+    toolkit::makeOneLineEdit(edit);
     edit->setReadOnly(true);
     edit->setFrame(false);
     edit->setFocusPolicy(Qt::ClickFocus); // no tab stop
@@ -98,11 +100,14 @@ void TForm1::createComponents() {
     cboUrl = place(new QComboBox(pnlTerminal), 0, 8, 417, 20);
     cboUrl->setEditable(true);
     cboUrl->setInsertPolicy(QComboBox::NoInsert);
+    cboUrl->setCompleter(nullptr); // the text is taken as typed, never completed from the list
+    toolkit::makeOneLineEdit(cboUrl->lineEdit());
     cboUrl->lineEdit()->setPlaceholderText(QStringLiteral("URLを入力してください。"));
     cboUrl->setToolTip(QStringLiteral("URLを入力してください。"));
     fixedBlack(cboUrl);
 
     edtProxyUrl = place(new QLineEdit(pnlTerminal), 0, 8, 417, 20);
+    toolkit::makeOneLineEdit(edtProxyUrl);
     edtProxyUrl->setPlaceholderText(QStringLiteral("プロクシサーバ：ポートを入力してください。"));
     edtProxyUrl->setToolTip(QStringLiteral("プロクシサーバ：ポートを入力してください。"));
     edtProxyUrl->setFont(fixedFont);

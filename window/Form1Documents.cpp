@@ -1,5 +1,6 @@
 // The result text as a document: new, open, save, save as, exit.
 
+#include "transfer/SharedTransfer.h"
 #include "window/toolkit/DialogFileName.h"
 #include "window/FileBytes.h"
 #include "window/FileMessages.h"
@@ -30,7 +31,8 @@ void showDocumentTitle(TForm1* form, const QString& path) {
 }
 
 ByteText readDocument(const QString& path) {
-    FileRead read = readFileBytes(QFile::encodeName(path).toStdString());
+    // A document takes no more than an answer may: a larger one is refused before it is read.
+    FileRead read = readFileBytes(QFile::encodeName(path).toStdString(), AnswerLimit);
     // A file that broke off while being read is refused as a whole: taking its first part
     // as the document would let the next Save cut the file short.
     if (read.status != FileReadStatus::Ok)

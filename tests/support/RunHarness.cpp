@@ -7,12 +7,15 @@
 #include "window/toolkit/WorkerThread.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 StageRecorder::StageRecorder(TForm1& form, std::function<void(const Texts&)> onNewTexts)
     : state_(form.StatusBar1->panel(0)), detail_(form.StatusBar1->panel(1)),
@@ -38,8 +41,12 @@ bool StageRecorder::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+void typeUrl(TForm1& form, std::string_view url) {
+    form.cboUrl->setEditText(toolkit::qs(url));
+}
+
 void startRun(TForm1& form, std::string_view url) {
-    toolkit::setText(form.cboUrl, url);
+    typeUrl(form, url);
     form.btnExecClick(form.btnExec);
 }
 
@@ -48,7 +55,19 @@ void failEveryLookup() {
 }
 
 bool waitForRunEnd(const TForm1& form, int timeoutMs) {
-    return QTest::qWaitFor([&] { return !form.runActive(); }, timeoutMs);
+    // Serves the event loop without pauses between rounds: every report of the run is a round
+    // trip to it, which a pause would stretch.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTimer wake; // so that the time is checked while nothing else happens
+    wake.start(10);
+    while (form.runActive()) {
+        if (elapsed.hasExpired(timeoutMs))
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return true;
 }
 
 QString statusState(const TForm1& form) {

@@ -36,7 +36,10 @@ private:
     std::function<void(const Texts&)> onNewTexts_;
 };
 
-// Puts bytes into the URL box as if typed (the target parse runs) and presses execute.
+// Puts bytes into the URL box as the user's typing does: the target parse runs.
+void typeUrl(TForm1& form, std::string_view url);
+
+// Types the URL and presses execute.
 void startRun(TForm1& form, std::string_view url);
 
 // From now on every host name lookup finds nothing, without asking the network; a test's

@@ -140,13 +140,31 @@ bool ScriptedServer::waitReadable(int fd, int timeoutMs) const {
     }
 }
 
+// False when the server is stopping.
+bool ScriptedServer::waitWritable(int fd) const {
+    pollfd watched[2] = {{fd, POLLOUT, 0}, {stopFd_, POLLIN, 0}};
+    for (;;) {
+        const int ready = ::poll(watched, 2, -1);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        return ready > 0 && watched[1].revents == 0;
+    }
+}
+
+// False once the client has gone or the server stops; a client that stops reading never
+// keeps the server from stopping.
 bool ScriptedServer::sendAll(int connection, const std::string& bytes) const {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t count =
-            ::send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        const ssize_t count = ::send(connection, bytes.data() + sent, bytes.size() - sent,
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
         if (count < 0 && errno == EINTR)
             continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!waitWritable(connection))
+                return false;
+            continue;
+        }
         if (count <= 0)
             return false;
         sent += static_cast<std::size_t>(count);
@@ -225,6 +243,10 @@ void ScriptedServer::handle(int connection, const AnswerScript& script, std::siz
         if (i > 0 && !sleepFor(script.pause))
             return;
         if (!sendAll(connection, script.chunks[i]))
+            return;
+    }
+    while (!script.endless.empty()) {
+        if (!sendAll(connection, script.endless))
             return;
     }
     switch (script.end) {

@@ -28,6 +28,9 @@ struct AnswerScript {
     // client most likely receives them apart.
     std::vector<std::string> chunks;
     std::chrono::milliseconds pause{0};
+    // When not empty: after the chunks, sent over and over for as long as the client takes
+    // it (an answer that never ends); the end below then never comes.
+    std::string endless;
     End end = End::Close;
 };
 
@@ -67,6 +70,7 @@ private:
     void serve();
     void handle(int connection, const AnswerScript& script, std::size_t index);
     bool waitReadable(int fd, int timeoutMs) const;
+    bool waitWritable(int fd) const;
     bool sendAll(int connection, const std::string& bytes) const;
     void record(std::size_t index, const char* bytes, std::size_t length);
 

@@ -1,5 +1,7 @@
 #pragma once
-// A label or picture that reports clicks and double clicks.
+// A label or picture that reports clicks and double clicks as the Windows-style toolkit counts
+// them: a double click is one click followed by one double click. Qt delivers the second press
+// of a double click as a double-click event followed by a release; that release is no click.
 
 #include <QLabel>
 
@@ -13,6 +15,10 @@ signals:
     void doubleClicked();
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    bool clickPressed_ = false; // a plain left press on this label awaits its release
 };

@@ -1,10 +1,18 @@
 #include "window/toolkit/Cp932Codec.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
 namespace cp932 {
 namespace {
+
+// A pair that shows as `character` followed by the invisible `mark`, and saves as `bytes`.
+struct DuplicatePair {
+    char16_t character;
+    char16_t mark;
+    std::uint16_t bytes;
+};
 
 #include "window/toolkit/Cp932Table.inc"
 
@@ -14,7 +22,10 @@ constexpr std::uint16_t NoForm = 0xFFFF;
 
 struct Tables {
     std::array<char16_t, 256> singleByte{};
-    std::array<char16_t, 65536> bytePair{}; // indexed by lead << 8 | trail
+    // The units a two-byte unit (lead << 8 | trail) shows as, the first in the low half: its
+    // character, then the mark of a duplicate, or two placeholders where the pair is unassigned.
+    // Zero where the first byte is no lead byte or the second no trail byte.
+    std::array<std::uint32_t, 65536> pairUnits{};
     // The bytes of each UTF-16 unit: a single byte below 0x100, else lead << 8 | trail.
     std::array<std::uint16_t, 65536> unitBytes{};
 };
@@ -39,15 +50,24 @@ constexpr Tables buildTables() {
         tables.unitBytes[RawByteBase + byte] = static_cast<std::uint16_t>(byte);
     }
     tables.unitBytes[0] = 0;
+    for (const DuplicatePair& duplicate : DuplicatePairs) {
+        tables.pairUnits[duplicate.bytes] =
+            duplicate.character | static_cast<std::uint32_t>(duplicate.mark) << 16;
+    }
     for (int row = 0; row < LeadByteCount; ++row) {
         for (int column = 0; column < TrailByteCount; ++column) {
+            const unsigned lead = leadByteAt(row);
+            const unsigned trail = trailByteAt(column);
+            const auto pair = static_cast<std::uint16_t>(lead << 8 | trail);
             const char16_t ch = DoubleByteChars[row][column];
+            if (tables.pairUnits[pair] != 0) {
+                continue; // a duplicate: the character encodes as its canonical pair
+            }
             if (ch == 0) {
+                tables.pairUnits[pair] = (RawByteBase + lead) | (RawByteBase + trail) << 16;
                 continue;
             }
-            const auto pair =
-                static_cast<std::uint16_t>(leadByteAt(row) << 8 | trailByteAt(column));
-            tables.bytePair[pair] = ch;
+            tables.pairUnits[pair] = ch;
             tables.unitBytes[ch] = pair;
         }
     }
@@ -57,7 +77,32 @@ constexpr Tables buildTables() {
 constexpr Tables tables = buildTables();
 
 static_assert(tables.unitBytes[0x5C] == 0x5C && tables.unitBytes[0x7E] == 0x7E);
-static_assert(tables.bytePair[0xEEE0] == 0 && tables.unitBytes[0x9AD9] == 0xFBFC);
+static_assert(tables.pairUnits[0xFBFC] == 0x9AD9 && tables.unitBytes[0x9AD9] == 0xFBFC);
+static_assert(tables.pairUnits[0xEEE0] >> 16 != 0 && tables.pairUnits[0x86A0] == 0xF7A0F786);
+
+// encode() overwrites the two bytes it has just written for a character once its mark follows.
+constexpr bool everyDuplicateHasACanonicalPair() {
+    return std::all_of(std::begin(DuplicatePairs), std::end(DuplicatePairs),
+                       [](const DuplicatePair& duplicate) {
+                           const std::uint16_t form = tables.unitBytes[duplicate.character];
+                           return form >= 0x100 && form != NoForm && form != duplicate.bytes;
+                       });
+}
+static_assert(everyDuplicateHasACanonicalPair());
+
+// The pair a character followed by a mark came from, or NoForm where the mark does not belong to
+// that character.
+std::uint16_t markedDuplicate(char16_t character, char16_t mark) {
+    const auto* const found = std::lower_bound(
+        std::begin(DuplicatePairs), std::end(DuplicatePairs), DuplicatePair{character, mark, 0},
+        [](const DuplicatePair& a, const DuplicatePair& b) {
+            return a.character != b.character ? a.character < b.character : a.mark < b.mark;
+        });
+    if (found == std::end(DuplicatePairs) || found->character != character || found->mark != mark) {
+        return NoForm;
+    }
+    return found->bytes;
+}
 
 bool isHighSurrogate(char16_t unit) {
     return unit >= 0xD800 && unit <= 0xDBFF;
@@ -72,7 +117,7 @@ QString decode(std::string_view bytes) {
     if (bytes.empty()) {
         return {};
     }
-    // Every byte yields at most one unit, so the buffer never grows while it is written.
+    // Bytes never yield more units than their number, so the buffer never grows while written.
     QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
     QChar* const begin = text.data();
     QChar* out = begin;
@@ -86,8 +131,11 @@ QString decode(std::string_view bytes) {
             continue;
         }
         if (end - in > 1) {
-            if (const char16_t ch = tables.bytePair[byte << 8 | in[1]]; ch != 0) {
-                *out++ = QChar(ch);
+            if (const std::uint32_t units = tables.pairUnits[byte << 8 | in[1]]; units != 0) {
+                // Both units are written without a branch; a unit of two bytes has room for two.
+                out[0] = QChar(static_cast<char16_t>(units));
+                out[1] = QChar(static_cast<char16_t>(units >> 16));
+                out += units > 0xFFFF ? 2 : 1;
                 in += 2;
                 continue;
             }
@@ -123,8 +171,15 @@ ByteText encode(QStringView text) {
         } else if (form != NoForm) {
             *out++ = static_cast<char>(form >> 8);
             *out++ = static_cast<char>(form & 0xFF);
+        } else if (const std::uint16_t duplicate =
+                       out - begin >= 2 ? markedDuplicate(in[-2], unit) : NoForm;
+                   duplicate != NoForm) {
+            // The character before was written as its canonical pair; both are two bytes.
+            out[-2] = static_cast<char>(duplicate >> 8);
+            out[-1] = static_cast<char>(duplicate & 0xFF);
         } else {
-            // A surrogate pair is one character and gets one "?".
+            // A surrogate pair is one character and gets one "?"; so does a mark anywhere else
+            // than after the character of its duplicate, as Windows saves any variation selector.
             if (isHighSurrogate(unit) && in != end && isLowSurrogate(*in)) {
                 ++in;
             }

@@ -10,12 +10,16 @@
 
 namespace cp932 {
 
-// Bytes that do not decode to a character that encodes back to the same bytes
-// (zero bytes, undefined or truncated sequences, non-canonical duplicates) become
-// visible placeholders U+F700 + byte, which encode() turns back into the byte.
+// A lead byte followed by a trail byte is always one unit. An assigned pair shows as its
+// character; a duplicate (a pair Windows shows as a character it saves as another pair) as the
+// character followed by an invisible variation selector that tells encode() which pair it was.
+// Bytes without a character of their own (zero bytes, bytes outside the code page, a lead byte
+// without a trail byte, both bytes of an unassigned pair) become visible placeholders
+// U+F700 + byte, which encode() turns back into the byte.
 QString decode(std::string_view bytes);
 
-// A character with no code page 932 form becomes "?".
+// A character saves as Windows saves it, unless a duplicate's mark follows it. A character with
+// no code page 932 form becomes "?", and so does a mark that follows anything else.
 ByteText encode(QStringView text);
 
 // Placeholder range used for raw bytes.

@@ -4,8 +4,9 @@
 
 FileWriteStatus replaceFileBytes(const QString& path, std::string_view bytes) {
     QSaveFile file(path);
-    // A writable file in a folder that takes no new files can still be saved, as before.
-    file.setDirectWriteFallback(true);
+    // Never write the file in place when its folder takes no new file: a write that failed
+    // half-way would have destroyed the old content. Such a file is refused instead.
+    file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         return FileWriteStatus::CannotCreate;
     const auto size = static_cast<qint64>(bytes.size());

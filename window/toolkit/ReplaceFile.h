@@ -7,7 +7,7 @@
 #include <QString>
 #include <string_view>
 
-// CannotCreate: the file could not be created or replaced. WriteFailed: the bytes did not
-// all reach the disk. Either way an existing file keeps its previous content, except where
-// the folder forbids new files and the file itself had to be written in place.
+// CannotCreate: the file could not be created or replaced, also when its folder takes no new
+// file. WriteFailed: the bytes did not all reach the disk. Either way an existing file keeps
+// its previous content.
 FileWriteStatus replaceFileBytes(const QString& path, std::string_view bytes);

@@ -167,6 +167,7 @@ ByteText text(const QComboBox* combo) {
     return cp932::encode(combo->currentText());
 }
 void setText(QComboBox* combo, std::string_view bytes) {
+    const QSignalBlocker blocker(combo);
     combo->setEditText(cp932::decode(bytes));
 }
 void setText(QLabel* label, std::string_view bytes) {

@@ -18,8 +18,9 @@ class QWidget;
 
 namespace toolkit {
 
-// One-line edits, combo boxes and status panels. Setting a text that differs raises the
-// control's change signal exactly as typing does.
+// One-line edits, combo boxes and status panels. Setting the text of a one-line edit raises
+// its change signal exactly as typing does; setting a combo box's text raises nothing, so that
+// only the user's typing and choices from its list reach its change handler.
 ByteText text(const QLineEdit* edit);
 void setText(QLineEdit* edit, std::string_view bytes);
 ByteText text(const QComboBox* combo);

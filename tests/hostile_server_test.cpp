@@ -1,0 +1,287 @@
+// Servers that misbehave on purpose: an answer that never ends, one that trickles, one that
+// never comes, one cut off by a reset, and answers of extreme shape; and runs that fail in a
+// way no step foresees. Every run ends in its stage with each received byte kept (up to the
+// answer limit), gives the window back, and leaves no thread, socket or descriptor behind.
+
+#include "support/ByteConversions.h"
+#include "support/RunHarness.h"
+#include "support/ScriptedServer.h"
+#include "transfer/SharedTransfer.h"
+#include "transfer/Sockets.h"
+#include "transfer/TSockThread.h"
+#include "window/Form1.h"
+#include "window/toolkit/Toolkit.h"
+
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <chrono>
+#include <memory>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
+
+// The longest a cancel may take to give the window back; sanitizers slow every step.
+constexpr qint64 PromptMs = Sanitized ? 1000 : 100;
+
+const QString Error = QStringLiteral("エラー");
+const QString Cancelled = QStringLiteral("中止");
+const QString Done = QStringLiteral("完了");
+
+// An endless answer repeats this block. Its odd length never lines up with a receive, so a
+// byte lost or repeated anywhere shows.
+const std::string EndlessBlock = [] {
+    std::string block;
+    for (int line = 0; block.size() < 997; ++line)
+        block += "line " + std::to_string(line) + "\r\n";
+    block.resize(997);
+    return block;
+}();
+
+bool repeatsTheEndlessBlock(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != EndlessBlock[i % EndlessBlock.size()])
+            return false;
+    }
+    return true;
+}
+
+enum Peer { Endless, Trickle, Silent, ResetMidAnswer, Bytes };
+
+AnswerScript scriptFor(Peer peer, const QByteArray& bytes) {
+    switch (peer) {
+    case Endless: {
+        AnswerScript script;
+        script.endless = EndlessBlock;
+        return script;
+    }
+    case Trickle:
+        return answer({"a", "b", "c"}, 1s);
+    case Silent:
+        return answer({}, 0ms, AnswerScript::End::KeepOpen);
+    case ResetMidAnswer:
+        return answer({"HTTP/1.0 200 OK\r\n\r\n", "half an answ"}, 50ms, AnswerScript::End::Reset);
+    case Bytes:
+        break;
+    }
+    return answer({bytes.toStdString()});
+}
+
+} // namespace
+
+class HostileServerTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TForm1> form;
+
+    struct CancelTimes {
+        qint64 stopped = -1; // until the run shows itself cancelled
+        qint64 idle = -1;    // until the window is idle again
+    };
+
+    // Clicks cancel once the run has been receiving for receiveMs.
+    CancelTimes cancelWhileReceiving(int receiveMs) {
+        CancelTimes times;
+        QElapsedTimer timer;
+        const StageRecorder recorder(*form, [&](const StageRecorder::Texts& texts) {
+            if (texts.first == Cancelled && timer.isValid())
+                times.stopped = timer.elapsed();
+        });
+        if (!QTest::qWaitFor([this] { return statusState(*form) == QStringLiteral("取得"); }))
+            return times;
+        QTest::qWait(receiveMs);
+        if (!form->runActive())
+            return times;
+        timer.start();
+        form->btnCancelClick(form->btnCancel);
+        if (waitForRunEnd(*form))
+            times.idle = timer.elapsed();
+        return times;
+    }
+
+private slots:
+    void initTestCase() {
+        form = std::make_unique<TForm1>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        // The first run lets the toolkit set up whatever it keeps for good.
+        ScriptedServer server(answer({"warm\r\nup"}));
+        startRun(*form, loopbackUrl(server.port()));
+        QVERIFY(waitForRunEnd(*form));
+        QTRY_COMPARE(server.finishedCount(), std::size_t{1});
+    }
+
+    void cleanupTestCase() { form.reset(); }
+
+    void cleanup() {
+        TSockThread::setAnswerLimit(AnswerLimit);
+        sockets::setHostResolver({});
+    }
+
+    void everyRunEndsInItsStage_data() {
+        QTest::addColumn<int>("peer");
+        QTest::addColumn<QByteArray>("bytes");  // what the server sends, for Bytes
+        QTest::addColumn<qint64>("limit");      // 0: the program's own
+        QTest::addColumn<int>("cancelAfterMs"); // -1: no cancel
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("detail");
+
+        const QString received = QStringLiteral("サーバからの受信中断");
+        QTest::newRow("endless stream, cancelled at once")
+            << int(Endless) << QByteArray() << qint64(0) << 0 << Cancelled << received;
+        QTest::newRow("endless stream, cancelled after a while")
+            << int(Endless) << QByteArray() << qint64(0) << 500 << Cancelled << received;
+        QTest::newRow("endless stream up to the limit")
+            << int(Endless) << QByteArray() << qint64(1024 * 1024 + 3) << -1 << Error
+            << QStringLiteral("受信データ量が上限を超過");
+        QTest::newRow("one byte per second")
+            << int(Trickle) << QByteArray() << qint64(0) << -1 << Done << QString();
+        QTest::newRow("accepts and never answers")
+            << int(Silent) << QByteArray() << qint64(0) << 200 << Cancelled << received;
+        QTest::newRow("reset in the middle of the answer")
+            << int(ResetMidAnswer) << QByteArray() << qint64(0) << -1 << Error
+            << QStringLiteral("サーバからの受信失敗");
+        QTest::newRow("one long line without a break")
+            << int(Bytes) << QByteArray(1024 * 1024, 'x') << qint64(0) << -1 << Done << QString();
+        QTest::newRow("empty lines only") << int(Bytes) << QByteArray("\r\n").repeated(200'000)
+                                          << qint64(0) << -1 << Done << QString();
+        QTest::newRow("CR bytes only")
+            << int(Bytes) << QByteArray(100'000, '\r') << qint64(0) << -1 << Done << QString();
+        // Exactly at the limit is a whole answer, not one cut short.
+        QTest::newRow("an answer exactly at the limit")
+            << int(Bytes) << QByteArray(10'000, 'y') << qint64(10'000) << -1 << Done << QString();
+    }
+
+    void everyRunEndsInItsStage() {
+        QFETCH(int, peer);
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, limit);
+        QFETCH(int, cancelAfterMs);
+        QFETCH(QString, state);
+        QFETCH(QString, detail);
+
+        if (limit > 0)
+            TSockThread::setAnswerLimit(static_cast<std::size_t>(limit));
+        ScriptedServer server(scriptFor(Peer(peer), bytes));
+        const int descriptors = procEntryCount("/proc/self/fd");
+
+        startRun(*form, loopbackUrl(server.port()));
+        if (cancelAfterMs >= 0) {
+            const CancelTimes took = cancelWhileReceiving(cancelAfterMs);
+            QVERIFY(took.stopped >= 0 && took.idle >= 0);
+            QVERIFY2(took.stopped <= PromptMs,
+                     qPrintable(QStringLiteral("stopped after %1 ms").arg(took.stopped)));
+            // Beyond that, giving the window back takes what filling the view with the answer
+            // so far takes.
+            qInfo("cancelled after %d ms: stopped after %lld ms, idle after %lld ms", cancelAfterMs,
+                  took.stopped, took.idle);
+            if (cancelAfterMs == 0)
+                QVERIFY2(took.idle <= PromptMs,
+                         qPrintable(QStringLiteral("idle after %1 ms").arg(took.idle)));
+        } else {
+            QVERIFY(waitForRunEnd(*form, 60'000));
+        }
+        QCOMPARE(statusState(*form), state);
+        QCOMPARE(statusDetail(*form), detail);
+        QVERIFY(form->btnExec->isEnabled());
+        QVERIFY(!form->btnCancel->isEnabled());
+
+        switch (Peer(peer)) {
+        case Endless:
+            QVERIFY(repeatsTheEndlessBlock(ResultText));
+            if (limit > 0)
+                QCOMPARE(ResultText.size(), std::size_t(limit));
+            else if (cancelAfterMs > 0)
+                QVERIFY(ResultText.size() > EndlessBlock.size());
+            break;
+        case Trickle:
+            QCOMPARE(bytesOf(ResultText), QByteArray("abc"));
+            break;
+        case Silent:
+            QCOMPARE(bytesOf(ResultText), QByteArray());
+            break;
+        case ResetMidAnswer:
+            QCOMPARE(bytesOf(ResultText), QByteArray("HTTP/1.0 200 OK\r\n\r\nhalf an answ"));
+            break;
+        case Bytes:
+            QVERIFY(bytesOf(ResultText) == bytes);
+            break;
+        }
+        QVERIFY(toolkit::viewText(form->redResult) == withCrLf(ResultText));
+
+        // The server sees the connection closed, and nothing of the run stays.
+        QVERIFY(server.waitForFinished(1, 10s));
+        QTRY_COMPARE(workerThreadCount(), 0);
+        QCOMPARE(sockets::openHandleCount(), std::size_t{0});
+        QCOMPARE(procEntryCount("/proc/self/fd"), descriptors);
+    }
+
+    // Full sizes, on demand (VOSTRELLINE_SOAK=1): they take as long as the view takes to
+    // show such answers.
+    void soakAtFullSize_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("a 100 MB line without a break") << QByteArray(100 * 1000 * 1000, 'x');
+        QTest::newRow("10 million empty lines") << QByteArray("\r\n").repeated(10'000'000);
+    }
+
+    void soakAtFullSize() {
+        if (qEnvironmentVariableIsEmpty("VOSTRELLINE_SOAK"))
+            QSKIP("set VOSTRELLINE_SOAK=1 to run");
+        QFETCH(QByteArray, bytes);
+        ScriptedServer server(answer({bytes.toStdString()}));
+        const int descriptors = procEntryCount("/proc/self/fd");
+        startRun(*form, loopbackUrl(server.port()));
+        QVERIFY(waitForRunEnd(*form, 3'600'000));
+        QCOMPARE(statusState(*form), Done);
+        QVERIFY(bytesOf(ResultText) == bytes);
+        QVERIFY(server.waitForFinished(1, 10s));
+        QTRY_COMPARE(workerThreadCount(), 0);
+        QCOMPARE(sockets::openHandleCount(), std::size_t{0});
+        QCOMPARE(procEntryCount("/proc/self/fd"), descriptors);
+    }
+
+    // A failure no step foresees (memory exhausted, most likely) still ends the run with the
+    // texts of its outcome and gives the window back.
+    void unforeseenFailuresEndTheRunWithTheirTexts_data() {
+        QTest::addColumn<bool>("outOfMemory");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("out of memory") << true << QStringLiteral("メモリ不足");
+        QTest::newRow("anything else") << false << QStringLiteral("内部処理失敗");
+    }
+
+    void unforeseenFailuresEndTheRunWithTheirTexts() {
+        QFETCH(bool, outOfMemory);
+        QFETCH(QString, detail);
+        const int descriptors = procEntryCount("/proc/self/fd");
+        sockets::setHostResolver(
+            [outOfMemory](std::string_view) -> std::optional<sockets::Ipv4Address> {
+                if (outOfMemory)
+                    throw std::bad_alloc();
+                throw std::runtime_error("unforeseen");
+            });
+        startRun(*form, "server1/");
+        QVERIFY(waitForRunEnd(*form));
+        QCOMPARE(statusState(*form), Error);
+        QCOMPARE(statusDetail(*form), detail);
+        QVERIFY(form->btnExec->isEnabled());
+        QVERIFY(!form->btnCancel->isEnabled());
+        QTRY_COMPARE(workerThreadCount(), 0);
+        QCOMPARE(sockets::openHandleCount(), std::size_t{0});
+        QCOMPARE(procEntryCount("/proc/self/fd"), descriptors);
+    }
+};
+
+QTEST_MAIN(HostileServerTest)
+#include "hostile_server_test.moc"
