@@ -412,18 +412,19 @@ def clicks_count_as_the_platform_counts(x, binary, work, shots, server, nginx, p
 
         app.click(URL_BOX)
         app.keys("End", "shift+Home")
-        app.type("127.0.0.1:%d/index.html" % nginx)
+        app.type("http://127.0.0.1:%d/index.html" % nginx)
         app.click(SERVER_LABEL, times=2)
         app.type("127.0.0.1:%d" % proxy)
         x.screenshot(shots and os.path.join(shots, "proxy-field.png"), app.window)
         app.keys("Return")
         text = app.result_text(lambda t: "Server: nginx" in t or "tinyproxy" in t,
                                "the answer through the proxy")
-        check(text.startswith("HTTP/1.0 200") and "Server: nginx" in text,
-              "answer: %r" % text[:200])
+        check(re.match(r"HTTP/1\.\d 200 ", text) and "Server: nginx" in text and
+              "Via: " in text and "tinyproxy" in text, "answer: %r" % text[:200])
         log = os.path.join(state, "nginx-access.log")
         lines = open(log).read().splitlines() if os.path.exists(log) else []
-        check(any('"HEAD /index.html HTTP/1.0" 200' in l and "tinyproxy" in l for l in lines),
+        check(any('"HEAD /index.html HTTP/1.0" 200' in line and "tinyproxy" in line
+                  for line in lines),
               "nginx saw: %r" % lines[-3:])
         x.screenshot(shots and os.path.join(shots, "through-proxy.png"), app.window)
         app.close()
@@ -445,7 +446,8 @@ def main():
     binary = os.path.abspath(sys.argv[1])
     shots = os.path.abspath(sys.argv[2]) if len(sys.argv) == 3 else None
     if shots:
-        os.makedirs(shots, exist_ok=True)
+        shutil.rmtree(shots, ignore_errors=True)
+        os.makedirs(shots)
     work = tempfile.mkdtemp(prefix="vostrelline-e2e-")
     state = os.environ.get("VOSTRELLINE_SERVERS_STATE")
     nginx = os.environ.get("VOSTRELLINE_NGINX_PORT")
