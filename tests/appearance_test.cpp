@@ -54,6 +54,13 @@ QString someFamily() {
     return families.value(0);
 }
 
+// Fontconfig calls the Japanese gothic "dual width", not fixed pitch: compare the letters.
+bool isFixedPitch(const QFont& font) {
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(QStringLiteral("iiii")) ==
+           metrics.horizontalAdvance(QStringLiteral("WWWW"));
+}
+
 } // namespace
 
 class AppearanceTest : public QObject {
@@ -140,6 +147,28 @@ private slots:
 
         for (qsizetype i = 0; i < othersBefore.size(); ++i)
             QCOMPARE(otherControls().at(i)->font(), othersBefore.at(i));
+    }
+
+    void fontDialogStartsOnTheFormsFixedPitchFont() {
+        const QFontInfo formFace(form->edtRequest->font());
+        QVERIFY(isFixedPitch(form->edtRequest->font()));
+        QFont shown;
+        dialogs->expect([&shown](QWidget* modal) {
+            auto* dialog = qobject_cast<QFontDialog*>(modal);
+            QVERIFY(dialog);
+            shown = dialog->currentFont();
+            acceptQueued(dialog); // OK without a change
+        });
+        form->Font1Click(form->Font1);
+
+        QCOMPARE(QFontInfo(shown).family(), formFace.family());
+        QCOMPARE(QFontInfo(shown).pixelSize(), 12);
+        for (QWidget* w : textControls()) {
+            const QFontInfo now(w->font());
+            QVERIFY2(isFixedPitch(w->font()), qPrintable(now.family()));
+            QCOMPARE(now.family(), formFace.family());
+            QCOMPARE(now.pixelSize(), 12);
+        }
     }
 
     void cancelledFontChangesNothingAndIsNotRemembered() {

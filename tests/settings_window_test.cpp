@@ -136,8 +136,8 @@ private slots:
         QCOMPARE(form->pnlTerminal->height(), form->clientHeight() - 25);
         QCOMPARE(ExtraHeaders, ByteText("User-Agent: test\r\nAccept: text/plain\r\n"));
         showAndWait();
+        QTRY_COMPARE(form->frameGeometry().size(), QSize(640, 480));
         checkCentred();
-        QCOMPARE(form->geometry().size(), QSize(640, 480));
     }
 
     void noFileGivesDefaults() {
@@ -357,6 +357,15 @@ private slots:
         if (width >= 0)
             QCOMPARE(form->frameGeometry().width(), width);
         QVERIFY(form->width() >= 1);
+        // Never larger than the screen can show.
+        const QSize available = form->screen()->availableGeometry().size();
+        QVERIFY2(form->frameGeometry().width() <= available.width() &&
+                     form->frameGeometry().height() <= available.height(),
+                 qPrintable(QStringLiteral("%1x%2 on a screen of %3x%4")
+                                .arg(form->frameGeometry().width())
+                                .arg(form->frameGeometry().height())
+                                .arg(available.width())
+                                .arg(available.height())));
         if (clientHeight >= 0)
             QCOMPARE(form->clientHeight(), clientHeight);
         else
@@ -375,6 +384,20 @@ private slots:
         form->FormCreate(form.get());
         QCOMPARE(form->frameGeometry().size(), QSize(640, 480));
         QCOMPARE(form->geometry().size(), QSize(640, 480) - frame);
+        QCOMPARE(form->clientWidth(), 640 - frame.width());
+    }
+
+    // The frame is known only once the window is on screen; the size from the file is the
+    // whole window all the same, at start as after New.
+    void sizeAtStartIsTheSizeAfterNew() {
+        writeSettings("width=640\nheight=480\n");
+        build();
+        showAndWait();
+        const QSize frame = form->frameGeometry().size() - form->geometry().size();
+        QVERIFY2(!frame.isNull(), "this platform shows no frame");
+        QTRY_COMPARE(form->frameGeometry().size(), QSize(640, 480));
+        form->FormCreate(form.get());
+        QCOMPARE(form->frameGeometry().size(), QSize(640, 480));
         QCOMPARE(form->clientWidth(), 640 - frame.width());
     }
 

@@ -172,6 +172,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -181,7 +182,8 @@ private:
     void abandonRun();
     int menuBarHeight() const;
     void layOutWhileHidden();
-    void setWindowSize(int width, int height);
+    void applyWantedWindowSize();
+    QSize frameThickness() const;
     void keepOnSomeScreen();
 
     ClientArea* client_;
@@ -191,6 +193,9 @@ private:
     // file last chosen in the open dialog, where Save As starts; empty when there is none.
     QString documentName_;
     QString lastOpenedName_;
+    // The whole-window size from the settings file (-1 where none is given), held until the
+    // window is framed.
+    QSize wantedWindowSize_;
     // The run's worker; kept only so it is released and never outlives the window.
     std::unique_ptr<TSockThread> worker_;
 };

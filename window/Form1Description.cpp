@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -27,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -114,16 +116,20 @@ void TForm1::createComponents() {
     edtProxyUrl->setFont(fixedFont);
     edtProxyUrl->hide();
 
+    // The form's 12 pixels are the line height of "ＭＳ ゴシック"; the gothic standing in for it
+    // needs its own, or the displays cut "_" and the descenders.
+    const int displayHeight = std::max(12, QFontMetrics(fixedFont).height());
+
     lblServer = place(new ClickLabel(QStringLiteral("サーバ"), pnlTerminal), 0, 40, 41, 12);
     lblProxy = place(new ClickLabel(QStringLiteral("プロクシ"), pnlTerminal), 0, 40, 44, 12);
     lblProxy->hide();
-    edtServer = place(display(pnlTerminal), 48, 40, 321, 12);
+    edtServer = place(display(pnlTerminal), 48, 40, 321, displayHeight);
     fixedBlack(edtServer);
-    edtProxy = place(display(pnlTerminal), 48, 40, 321, 12);
+    edtProxy = place(display(pnlTerminal), 48, 40, 321, displayHeight);
     edtProxy->setFont(fixedFont);
     edtProxy->hide();
     lblRequest = place(new ClickLabel(QStringLiteral("コマンド"), pnlTerminal), 0, 56, 39, 12);
-    edtRequest = place(display(pnlTerminal), 48, 56, 321, 12);
+    edtRequest = place(display(pnlTerminal), 48, 56, 321, displayHeight);
     fixedBlack(edtRequest);
 
     pnlIcon = place(new QFrame(pnlTerminal), 379, 36, 36, 36);
@@ -144,6 +150,7 @@ void TForm1::createComponents() {
 
     btnExec = place(new QPushButton(QStringLiteral("実行(&X)"), pnlCommand), 0, 8, 73, 25);
     btnExec->setEnabled(false);
+    btnExec->setDefault(true);
     btnCancel = place(new QPushButton(QStringLiteral("中止(&A)"), pnlCommand), 0, 40, 73, 25);
     btnCancel->setEnabled(false);
     rgrRequest = place(new RadioGroup(QStringLiteral("ﾘｸｴｽﾄ(&R)"),
@@ -235,7 +242,7 @@ void TForm1::createComponents() {
     SaveDialog1->setNameFilter(allFilesFilter);
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    FontDialog1 = new QFontDialog(fixedFont, this);
+    FontDialog1 = new QFontDialog(fonts::fixedPitchDialogFont(), this);
     FontDialog1->setOption(QFontDialog::DontUseNativeDialog);
     ColorDialog1 = new QColorDialog(Qt::black, this);
     ColorDialog1->setOption(QColorDialog::DontUseNativeDialog);

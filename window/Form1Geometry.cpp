@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QShowEvent>
+#include <QWindow>
 #include <algorithm>
 
 int TForm1::clientWidth() const {
@@ -40,11 +41,51 @@ void TForm1::layOutWhileHidden() {
     setGeometryNow(client_, QRect(0, menuHeight, width(), std::max(height() - menuHeight, 0)));
 }
 
-// The size of the whole window, frame included where the frame is known (once shown).
-void TForm1::setWindowSize(int width, int height) {
-    const QSize frame = frameGeometry().size() - geometry().size();
-    resize(std::max(width - frame.width(), 1), std::max(height - frame.height(), 1));
+// The settings give the whole window, frame included, within the screen's free area. Until the
+// window manager has framed the window its frame is unknown: the inside takes the size, and
+// the frame comes off once known, so the window has the same size at start as after New.
+void TForm1::applyWantedWindowSize() {
+    const QSize frame = frameThickness();
+    const QSize available = screen() ? screen()->availableGeometry().size()
+                                     : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const auto inner = [](int wanted, int limit, int frameSize, int current) {
+        return wanted < 0 ? current : std::max(std::min(wanted, limit) - frameSize, 1);
+    };
+    resize(inner(wantedWindowSize_.width(), available.width(), frame.width(), width()),
+           inner(wantedWindowSize_.height(), available.height(), frame.height(), height()));
     layOutWhileHidden();
+    if (!frame.isNull())
+        wantedWindowSize_ = QSize();
+}
+
+// Asked of the window system itself: the widget's own copy of the frame lags behind until the
+// window next moves.
+QSize TForm1::frameThickness() const {
+    const QWindow* window = windowHandle();
+    const QMargins margins = window ? window->frameMargins() : QMargins();
+    return {margins.left() + margins.right(), margins.top() + margins.bottom()};
+}
+
+// Watches the window's first appearance on screen, when the window manager has framed it.
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    const bool framedNow = watched == windowHandle() &&
+                           (event->type() == QEvent::Expose || event->type() == QEvent::Move);
+    if (framedNow && wantedWindowSize_ != QSize() && !frameThickness().isNull()) {
+        // One centred on the screen, with or without the frame, stays centred as it comes off.
+        const QMargins margins = windowHandle()->frameMargins();
+        const QPoint middle = screen() ? screen()->availableGeometry().center() : QPoint();
+        const auto near = [&](const QRect& rect) {
+            return (rect.center() - middle).manhattanLength() <= 2;
+        };
+        const bool centred = near(geometry()) || near(geometry().marginsAdded(margins));
+        applyWantedWindowSize();
+        if (centred) {
+            QRect frame = geometry().marginsAdded(margins);
+            frame.moveCenter(middle);
+            move(frame.topLeft());
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // A window placed wholly off every screen (a monitor since removed, a mistyped number) could
@@ -67,6 +108,8 @@ void TForm1::keepOnSomeScreen() {
 }
 
 void TForm1::showEvent(QShowEvent* event) {
+    if (QWindow* window = windowHandle())
+        window->installEventFilter(this);
     if (centreOnShow_ && !event->spontaneous()) {
         centreOnShow_ = false;
         if (const QScreen* shownOn = screen()) {

@@ -91,10 +91,13 @@ void TForm1::FormCreate(QObject* /*Sender*/) {
         position.setX(boundedCoordinate(*settings.left));
     if (settings.top)
         position.setY(boundedCoordinate(*settings.top));
+    wantedWindowSize_ = QSize();
     if (settings.width)
-        setWindowSize(boundedCoordinate(*settings.width), frameGeometry().height());
+        wantedWindowSize_.setWidth(boundedCoordinate(*settings.width));
     if (settings.height)
-        setWindowSize(frameGeometry().width(), boundedCoordinate(*settings.height));
+        wantedWindowSize_.setHeight(boundedCoordinate(*settings.height));
+    if (settings.width || settings.height)
+        applyWantedWindowSize();
     if (placed) {
         centreOnShow_ = false;
         move(position);

@@ -4,6 +4,7 @@
 #include "window/Form1.h"
 #include "window/Pictures.h"
 #include "window/SharedSettings.h"
+#include "window/toolkit/QtTranslations.h"
 #include "window/toolkit/Toolkit.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    installQtTranslations(application);
     toolkit::guarded([&] {
         toolkit::setApplicationTitle(AppName);
         // Lets desktops match the window with the installed launcher and its icon.

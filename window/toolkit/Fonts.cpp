@@ -1,5 +1,6 @@
 #include "window/toolkit/Fonts.h"
 
+#include <QFontInfo>
 #include <QStringList>
 
 namespace fonts {
@@ -14,9 +15,9 @@ void installSubstitutes() {
     QFont::insertSubstitutions(proportionalGothic,
                                {QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック"),
                                 QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Sans Serif")});
-    QFont::insertSubstitutions(fixedGothic,
-                               {QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック"),
-                                QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("Monospace")});
+    QFont::insertSubstitutions(
+        fixedGothic, {QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック"),
+                      QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("Monospace")});
 }
 
 QFont windowFont() {
@@ -29,6 +30,15 @@ QFont fixedPitchFont() {
     QFont font(fixedGothic);
     font.setPixelSize(12);
     font.setStyleHint(QFont::TypeWriter);
+    return font;
+}
+
+QFont fixedPitchDialogFont() {
+    // The dialog lists installed families only and works in points: a substituted name or a
+    // pixel size would leave it on its own default face.
+    const QFontInfo shown(fixedPitchFont());
+    QFont font(shown.family());
+    font.setPointSizeF(shown.pointSizeF());
     return font;
 }
 

@@ -8,4 +8,6 @@ namespace fonts {
 void installSubstitutes();
 QFont windowFont();     // "ＭＳ Ｐゴシック", 12 pixels
 QFont fixedPitchFont(); // "ＭＳ ゴシック", 12 pixels
+// The same face as the font dialog can offer it: an installed family, sized in points.
+QFont fixedPitchDialogFont();
 } // namespace fonts

@@ -12,6 +12,12 @@ public:
     PanelStatusBar(const std::vector<int>& widths, QWidget* parent);
     QLabel* panel(int index) const { return panels_.at(static_cast<std::size_t>(index)); }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void placePanels();
+
+    std::vector<int> widths_;
     std::vector<QLabel*> panels_;
 };

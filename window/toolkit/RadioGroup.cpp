@@ -3,6 +3,12 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QRadioButton>
+#include <QStylePainter>
+#include <qdrawutil.h>
+
+namespace {
+constexpr int captionLeft = 8;
+}
 
 RadioGroup::RadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
     : QGroupBox(caption, parent), buttons_(new QButtonGroup(this)) {
@@ -12,7 +18,9 @@ RadioGroup::RadioGroup(const QString& caption, const QStringList& items, QWidget
     placeItems();
 }
 
-int RadioGroup::itemIndex() const { return buttons_->checkedId(); }
+int RadioGroup::itemIndex() const {
+    return buttons_->checkedId();
+}
 
 void RadioGroup::setItemIndex(int index) {
     if (QAbstractButton* button = buttons_->button(index))
@@ -24,20 +32,39 @@ QString RadioGroup::itemText(int index) const {
     return button ? button->text() : QString();
 }
 
-int RadioGroup::count() const { return static_cast<int>(buttons_->buttons().size()); }
+int RadioGroup::count() const {
+    return static_cast<int>(buttons_->buttons().size());
+}
 
 void RadioGroup::resizeEvent(QResizeEvent* event) {
     QGroupBox::resizeEvent(event);
     placeItems();
 }
 
-// Items share the space below the caption evenly, as a classic radio group does.
+// The classic look, which styles such as Fusion do not give a group box: an etched frame from
+// the middle of the caption down, the caption interrupting its top line.
+void RadioGroup::paintEvent(QPaintEvent* /*event*/) {
+    QStylePainter painter(this);
+    // Etched: the style's own group frame would keep its place below the caption.
+    qDrawShadeRect(&painter, rect().adjusted(0, fontMetrics().height() / 2, 0, 0), palette(), true,
+                   1, 0);
+
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic;
+    const QSize captionSize = fontMetrics().size(flags, title());
+    const QRect caption(captionLeft, 0, captionSize.width() + 4, fontMetrics().height());
+    painter.fillRect(caption, palette().brush(backgroundRole()));
+    painter.drawItemText(caption.adjusted(2, 0, 0, 0), flags, palette(), isEnabled(), title(),
+                         foregroundRole());
+}
+
+// Items share the space below the caption evenly, inside the frame, as a classic radio group
+// does.
 void RadioGroup::placeItems() {
     const int n = count();
     if (n == 0)
         return;
-    const int top = 14;
-    const int rowHeight = (height() - top - 4) / n;
+    const int top = fontMetrics().height() + 1;
+    const int rowHeight = (height() - top - 3) / n;
     for (int i = 0; i < n; ++i)
-        buttons_->button(i)->setGeometry(8, top + i * rowHeight, width() - 12, rowHeight);
+        buttons_->button(i)->setGeometry(captionLeft, top + i * rowHeight, width() - 12, rowHeight);
 }

@@ -24,6 +24,7 @@ signals:
     void clicked(); // the user chose an item
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
