@@ -1,9 +1,9 @@
 #!/bin/sh
 # Installs the Debian packages the build, the tests and the window need, only those missing.
 set -eu
-# qt6-translations-l10n: Qt's own dialogs and menus in Japanese. xdotool, xclip, x11-utils, openbox and
+# qt6-translations-l10n: Qt's own dialogs and menus in Japanese. python3, xdotool, xclip, x11-utils, openbox and
 # imagemagick: the end-to-end tests in a real X server.
-PACKAGES="build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev fonts-ipafont-gothic xvfb xauth nginx-light tinyproxy clang libclang-rt-14-dev qt6-translations-l10n xdotool xclip x11-utils openbox imagemagick"
+PACKAGES="build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev fonts-ipafont-gothic xvfb xauth nginx-light tinyproxy clang libclang-rt-14-dev qt6-translations-l10n python3 xdotool xclip x11-utils openbox imagemagick"
 missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
