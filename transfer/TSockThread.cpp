@@ -6,8 +6,8 @@
 #include "window/toolkit/PanelStatusBar.h"
 #include "window/toolkit/RadioGroup.h"
 #include "window/SharedSettings.h"
-#include "window/TextLines.h"
 #include "window/toolkit/Toolkit.h"
+#include "window/toolkit/ViewFill.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -16,7 +16,6 @@
 
 #include <optional>
 #include <string_view>
-#include <vector>
 
 namespace {
 
@@ -152,7 +151,7 @@ void TSockThread::transfer() {
     }
     report(10);
     for (;;) {
-        const int received = sockets::receive(socket_, RecvBuf.data(), RecvBuf.size() - 1);
+        const int received = sockets::receive(socket_, RecvBuf.data(), RecvBuf.size());
         if (received == sockets::SocketError) {
             onWindow(&TSockThread::CheckCancel);
             if (Stage != 0) {
@@ -167,7 +166,6 @@ void TSockThread::transfer() {
             return exitA();
         }
         chunkLength_ = static_cast<std::size_t>(received);
-        RecvBuf[chunkLength_] = '\0';
         // Zero bytes are part of the answer too (an image body, say): keep every byte.
         ResultText.append(RecvBuf.data(), chunkLength_);
         onWindow(&TSockThread::ShowChunk);
@@ -246,12 +244,5 @@ void TSockThread::CheckCancel() {
 }
 
 void TSockThread::ShowChunk() {
-    std::vector<std::string_view> lines =
-        splitLines(std::string_view(RecvBuf.data(), chunkLength_));
-    if (lines.empty())
-        return;
-    // Most chunks end inside a line: that line waits for the final text.
-    if (!lines.back().empty())
-        lines.pop_back();
-    toolkit::appendLines(form_->redResult, lines);
+    form_->resultFill->append(std::string_view(RecvBuf.data(), chunkLength_));
 }

@@ -9,6 +9,7 @@
 #include "window/toolkit/ReplaceFile.h"
 #include "window/SharedSettings.h"
 #include "window/toolkit/Toolkit.h"
+#include "window/toolkit/ViewFill.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -64,7 +65,7 @@ void TForm1::New1Click(QObject* /*Sender*/) {
     rgrVersion->setItemIndex(1);
     toolkit::setText(StatusBar1->panel(0), "");
     toolkit::setText(StatusBar1->panel(1), "");
-    toolkit::setViewText(redResult, {}); // also drops preview lines still waiting
+    resultFill->replace({}); // also drops what a fill had still to put in
     toolkit::setText(edtProxyUrl, "");
     toolkit::setText(edtProxy, "");
     toolkit::setText(cboUrl, "");
@@ -77,7 +78,8 @@ void TForm1::Open1Click(QObject* /*Sender*/) {
     if (!runFileDialog(OpenDialog1))
         return;
     const QString opened = dialogFileName(OpenDialog1);
-    toolkit::setViewText(redResult, readDocument(opened));
+    resultFill->replace(readDocument(opened));
+    toolkit::setBusyPointer(resultFill->filling() || runActive());
     setDialogFileName(SaveDialog1, opened);
     showDocumentTitle(this, opened);
 }
@@ -88,6 +90,7 @@ void TForm1::Save1Click(QObject* /*Sender*/) {
         SaveAs1Click(Save1);
         return;
     }
+    resultFill->finish();
     writeDocument(name, toolkit::viewText(redResult));
     showDocumentTitle(this, name);
 }

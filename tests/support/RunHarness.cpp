@@ -4,6 +4,7 @@
 #include "window/Form1.h"
 #include "window/toolkit/PanelStatusBar.h"
 #include "window/toolkit/Toolkit.h"
+#include "window/toolkit/ViewFill.h"
 #include "window/toolkit/WorkerThread.h"
 
 #include <QComboBox>
@@ -48,7 +49,8 @@ void failEveryLookup() {
 }
 
 bool waitForRunEnd(const TForm1& form, int timeoutMs) {
-    return QTest::qWaitFor([&] { return !form.runActive(); }, timeoutMs);
+    return QTest::qWaitFor([&] { return !form.runActive() && !form.resultFill->filling(); },
+                           timeoutMs);
 }
 
 QString statusState(const TForm1& form) {

@@ -1,0 +1,251 @@
+#include "window/toolkit/ViewFill.h"
+
+#include "window/toolkit/Toolkit.h"
+
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <new>
+#include <utility>
+
+namespace {
+
+// While a stream arrives, its bytes are put in once this many have gathered or once this long
+// has passed, so that each slice does enough to be worth its cost and a slow server's lines
+// still show at once.
+constexpr std::size_t StreamBatchBytes = 64 * 1024;
+constexpr int StreamWaitMs = 20;
+
+} // namespace
+
+ViewFill::ViewFill(QPlainTextEdit* view, QObject* parent) : QObject(parent), view_(view) {
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, [this] { fillSlice(false); });
+    connect(view_->document(), &QTextDocument::contentsChange, this,
+            [this](int, int removed, int added) {
+                if (!inserting_ && streaming_ && (removed > 0 || added > 0))
+                    streamSpoilt_ = true;
+            });
+}
+
+ViewFill::~ViewFill() = default;
+
+void ViewFill::setOnDone(std::function<void()> onDone) {
+    onDone_ = std::move(onDone);
+}
+
+void ViewFill::replace(ByteText bytes) {
+    reset();
+    pending_ = std::move(bytes);
+    fillSlice(false);
+}
+
+void ViewFill::startStream() {
+    reset();
+    streaming_ = true;
+    ended_ = false;
+}
+
+void ViewFill::append(std::string_view bytes) {
+    if (!streaming_ || ended_)
+        return;
+    streamed_ += bytes.size();
+    if (streamSpoilt_)
+        return;
+    try {
+        pending_.append(bytes);
+    } catch (const std::bad_alloc&) {
+        // The end of the stream puts the whole text in again.
+        streamSpoilt_ = true;
+        ByteText().swap(pending_);
+        offset_ = 0;
+        lineScanned_ = 0;
+        return;
+    }
+    schedule();
+}
+
+void ViewFill::endStream(std::string_view whole) {
+    if (!streaming_ || streamSpoilt_ || streamed_ > whole.size()) {
+        try {
+            replace(ByteText(whole));
+        } catch (const std::bad_alloc&) {
+            giveUp();
+        }
+        return;
+    }
+    try {
+        pending_.append(whole.substr(streamed_));
+    } catch (const std::bad_alloc&) {
+        giveUp();
+        return;
+    }
+    streaming_ = false;
+    ended_ = true;
+    // As when the whole text is put in at once: the cursor and the view at the beginning.
+    view_->moveCursor(QTextCursor::Start);
+    fillSlice(false);
+}
+
+void ViewFill::finish() {
+    fillSlice(true);
+}
+
+void ViewFill::reset() {
+    timer_.stop();
+    ByteText().swap(pending_);
+    offset_ = 0;
+    lineScanned_ = 0;
+    afterCr_ = false;
+    ended_ = true;
+    streaming_ = false;
+    streamed_ = 0;
+    streamSpoilt_ = false;
+    active_ = true;
+    QTextDocument* document = view_->document();
+    // Each slice would otherwise leave a step to undo; turning undo off also forgets the steps
+    // of the text being replaced, as putting in a whole text at once does.
+    if (!undoHeld_) {
+        undoWas_ = document->isUndoRedoEnabled();
+        undoHeld_ = true;
+    }
+    document->setUndoRedoEnabled(false);
+    inserting_ = true;
+    view_->clear();
+    inserting_ = false;
+    emptyView_ = true;
+}
+
+void ViewFill::schedule() {
+    if (!active_)
+        return;
+    if (ended_ && unread() == 0) {
+        complete();
+        return;
+    }
+    if (streaming_ && unread() < StreamBatchBytes) {
+        if (!timer_.isActive())
+            timer_.start(StreamWaitMs);
+        return;
+    }
+    if (!timer_.isActive() || timer_.interval() != 0)
+        timer_.start(0);
+}
+
+void ViewFill::fillSlice(bool unbounded) {
+    if (!active_)
+        return;
+    timer_.stop();
+    bool progressed = false;
+    try {
+        QElapsedTimer clock;
+        clock.start();
+        QScrollBar* bar = view_->verticalScrollBar();
+        const bool follow = streaming_ && bar->value() == bar->maximum();
+        inserting_ = true;
+        while ((unbounded || !clock.hasExpired(SliceMs)) && insertPiece())
+            progressed = true;
+        inserting_ = false;
+        if (follow && progressed)
+            bar->setValue(bar->maximum());
+    } catch (const std::bad_alloc&) {
+        inserting_ = false;
+        giveUp();
+        return;
+    }
+    // A stream whose last byte may start a character waits for the next piece to go on.
+    if (progressed || ended_)
+        schedule();
+}
+
+bool ViewFill::insertPiece() {
+    const QString piece = takePiece();
+    if (piece.isEmpty())
+        return false;
+    if (emptyView_) {
+        // Leaves the cursor at the beginning, where putting the whole text in at once would.
+        view_->setPlainText(piece);
+        emptyView_ = false;
+        return true;
+    }
+    QTextCursor end(view_->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(piece);
+    return true;
+}
+
+QString ViewFill::takePiece() {
+    std::string_view rest(pending_.data() + offset_, unread());
+    if (afterCr_ && !rest.empty()) {
+        afterCr_ = false;
+        if (rest.front() == '\n') {
+            rest.remove_prefix(1);
+            ++offset_;
+        }
+    }
+    if (rest.empty())
+        return {};
+    const std::size_t cut = pieceEnd(rest);
+    if (cut == 0)
+        return {};
+    QString piece = toolkit::viewString(rest.substr(0, cut));
+    offset_ += cut;
+    lineScanned_ = 0;
+    afterCr_ = rest[cut - 1] == '\r';
+    // Bytes put in are dropped now and then, so a long fill does not keep them all twice.
+    if (offset_ >= PieceBytes * 16 && offset_ >= pending_.size() / 2) {
+        pending_.erase(0, offset_);
+        offset_ = 0;
+    }
+    return piece;
+}
+
+// A piece ends after a line break, where text can always be decoded apart from what follows,
+// or at the end of the whole text. The view lays out a line anew at every insertion into it,
+// so a line longer than a piece goes in whole, once all of it is there.
+std::size_t ViewFill::pieceEnd(std::string_view rest) {
+    const std::size_t bounded = std::min(rest.size(), PieceBytes);
+    std::size_t end = 0;
+    std::size_t breaks = 0;
+    for (std::size_t i = 0; i < bounded && breaks < PieceLines; ++i) {
+        if (rest[i] == '\r' || rest[i] == '\n') {
+            ++breaks;
+            end = i + 1;
+        }
+    }
+    if (ended_ && breaks < PieceLines && rest.size() <= PieceBytes)
+        return rest.size();
+    if (end > 0)
+        return end;
+    // Scanned once: a long line that grows piece by piece is not searched again from its start.
+    const std::size_t from = std::max(bounded, lineScanned_);
+    const std::size_t lineEnd = rest.find_first_of("\r\n", from);
+    if (lineEnd != std::string_view::npos)
+        return lineEnd + 1;
+    lineScanned_ = rest.size();
+    return ended_ ? rest.size() : 0;
+}
+
+void ViewFill::complete() {
+    active_ = false;
+    timer_.stop();
+    ByteText().swap(pending_);
+    offset_ = 0;
+    lineScanned_ = 0;
+    if (undoHeld_) {
+        view_->document()->setUndoRedoEnabled(undoWas_);
+        undoHeld_ = false;
+    }
+    if (onDone_)
+        onDone_();
+}
+
+void ViewFill::giveUp() {
+    streaming_ = false;
+    ended_ = true;
+    complete();
+    toolkit::showErrorBox(QStringLiteral("メモリが足りないため全文を表示できません"));
+}
