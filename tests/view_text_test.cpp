@@ -259,6 +259,30 @@ private slots:
         QCOMPARE(shown.textCursor().position(), 0);
     }
 
+    // A view of many lines is emptied without freeing them on the window's thread; the view
+    // keeps its font and takes edits and undo as before.
+    void emptyingManyLinesKeepsTheView() {
+        QPlainTextEdit shown;
+        QFont font = shown.font();
+        font.setPointSize(font.pointSize() + 7);
+        shown.setFont(font);
+        ViewFill fill(&shown, nullptr);
+        fill.replace(ByteText(view(manyLines("line\r\n", 6 * ViewFill::RetireBlocks / 5 * 6))));
+        fill.finish();
+        QVERIFY(shown.document()->blockCount() > ViewFill::RetireBlocks);
+        QElapsedTimer clock;
+        clock.start();
+        fill.replace("after");
+        QVERIFY2(clock.elapsed() <= HoldLimitMs, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(viewBytes(shown), QByteArray("after"));
+        QCOMPARE(shown.document()->defaultFont(), font);
+        shown.moveCursor(QTextCursor::End);
+        shown.insertPlainText(QStringLiteral(" typed"));
+        QCOMPARE(viewBytes(shown), QByteArray("after typed"));
+        shown.undo();
+        QCOMPARE(viewBytes(shown), QByteArray("after"));
+    }
+
     // Filling leaves nothing to undo, and undo works again afterwards.
     void fillLeavesNothingToUndo() {
         QPlainTextEdit shown;

@@ -24,14 +24,13 @@ constexpr int StreamWaitMs = 20;
 ViewFill::ViewFill(QPlainTextEdit* view, QObject* parent) : QObject(parent), view_(view) {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, [this] { fillSlice(false); });
-    connect(view_->document(), &QTextDocument::contentsChange, this,
-            [this](int, int removed, int added) {
-                if (!inserting_ && streaming_ && (removed > 0 || added > 0))
-                    streamSpoilt_ = true;
-            });
+    watchDocument();
 }
 
-ViewFill::~ViewFill() = default;
+ViewFill::~ViewFill() {
+    for (Retiring& retiring : retiring_)
+        retiring.thread.join();
+}
 
 void ViewFill::setOnDone(std::function<void()> onDone) {
     onDone_ = std::move(onDone);
@@ -105,18 +104,55 @@ void ViewFill::reset() {
     streamed_ = 0;
     streamSpoilt_ = false;
     active_ = true;
-    QTextDocument* document = view_->document();
     // Each slice would otherwise leave a step to undo; turning undo off also forgets the steps
     // of the text being replaced, as putting in a whole text at once does.
     if (!undoHeld_) {
-        undoWas_ = document->isUndoRedoEnabled();
+        undoWas_ = view_->document()->isUndoRedoEnabled();
         undoHeld_ = true;
     }
-    document->setUndoRedoEnabled(false);
-    inserting_ = true;
-    view_->clear();
-    inserting_ = false;
+    emptyTheView();
+    view_->document()->setUndoRedoEnabled(false);
     emptyView_ = true;
+}
+
+void ViewFill::watchDocument() {
+    connect(view_->document(), &QTextDocument::contentsChange, this,
+            [this](int, int removed, int added) {
+                if (!inserting_ && streaming_ && (removed > 0 || added > 0))
+                    streamSpoilt_ = true;
+            });
+}
+
+// Freeing a text of many lines takes its time line by line, a tenth of a second for a few
+// hundred thousand: a large one is swapped for an empty document and freed on a thread of its
+// own.
+void ViewFill::emptyTheView() {
+    QTextDocument* old = view_->document();
+    if (old->blockCount() < RetireBlocks) {
+        inserting_ = true;
+        view_->clear();
+        inserting_ = false;
+        return;
+    }
+    old->disconnect(this);
+    old->setParent(nullptr); // else the view deletes it here
+    view_->setDocument(nullptr);
+    view_->document()->setDefaultFont(view_->font());
+    watchDocument();
+    // Touched by no one any more, it may go on any thread.
+    old->moveToThread(nullptr);
+    std::erase_if(retiring_, [](Retiring& retiring) {
+        if (!retiring.done->load())
+            return false;
+        retiring.thread.join();
+        return true;
+    });
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    retiring_.push_back({std::thread([old, done] {
+                             delete old;
+                             done->store(true);
+                         }),
+                         done});
 }
 
 void ViewFill::schedule() {

@@ -12,9 +12,13 @@
 #include <QObject>
 #include <QTimer>
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 class QPlainTextEdit;
 
@@ -52,9 +56,13 @@ public:
     static constexpr int SliceMs = 15;
     static constexpr std::size_t PieceBytes = 64 * 1024;
     static constexpr std::size_t PieceLines = 1024;
+    // A view of at least so many lines is emptied by swapping in an empty document.
+    static constexpr int RetireBlocks = 50'000;
 
 private:
     void reset();
+    void watchDocument();
+    void emptyTheView();
     void schedule();
     void fillSlice(bool unbounded);
     bool insertPiece();
@@ -88,4 +96,11 @@ private:
     bool inserting_ = false;
     bool undoHeld_ = false;
     bool undoWas_ = true;
+
+    // Documents of earlier texts being freed.
+    struct Retiring {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Retiring> retiring_;
 };
