@@ -79,7 +79,8 @@ void TForm1::Open1Click(QObject* /*Sender*/) {
         return;
     const QString opened = dialogFileName(OpenDialog1);
     resultFill->replace(readDocument(opened));
-    toolkit::setBusyPointer(resultFill->filling() || runActive());
+    if (resultFill->filling())
+        toolkit::setBusyPointer(true);
     setDialogFileName(SaveDialog1, opened);
     showDocumentTitle(this, opened);
 }
