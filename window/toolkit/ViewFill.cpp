@@ -95,6 +95,7 @@ void ViewFill::finish() {
 
 void ViewFill::reset() {
     timer_.stop();
+    releasePaint();
     ByteText().swap(pending_);
     offset_ = 0;
     lineScanned_ = 0;
@@ -182,19 +183,25 @@ void ViewFill::fillSlice(bool unbounded) {
         QScrollBar* bar = view_->verticalScrollBar();
         const bool follow = streaming_ && bar->value() == bar->maximum();
         inserting_ = true;
+        holdPaint();
         while ((unbounded || !clock.hasExpired(SliceMs)) && insertPiece())
             progressed = true;
+        closeEditBlock();
         inserting_ = false;
         if (follow && progressed)
             bar->setValue(bar->maximum());
     } catch (const std::bad_alloc&) {
+        closeEditBlock();
         inserting_ = false;
         giveUp();
         return;
     }
-    // A stream whose last byte may start a character waits for the next piece to go on.
+    // A stream whose last line is not whole yet waits for the next piece to go on.
     if (progressed || ended_)
         schedule();
+    // Painted a few times a second while slices follow one another, and whenever they pause.
+    if (sincePaint_.hasExpired(PaintEveryMs) || !timer_.isActive() || timer_.interval() != 0)
+        releasePaint();
 }
 
 bool ViewFill::insertPiece() {
@@ -207,9 +214,13 @@ bool ViewFill::insertPiece() {
         emptyView_ = false;
         return true;
     }
-    QTextCursor end(view_->document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(piece);
+    // One edit block for the slice: the view lays out and reports its insertions once.
+    if (!editBlock_) {
+        editBlock_.emplace(view_->document());
+        editBlock_->beginEditBlock();
+    }
+    editBlock_->movePosition(QTextCursor::End);
+    editBlock_->insertText(piece);
     return true;
 }
 
@@ -265,7 +276,32 @@ std::size_t ViewFill::pieceEnd(std::string_view rest) {
     return ended_ ? rest.size() : 0;
 }
 
+void ViewFill::closeEditBlock() {
+    if (editBlock_) {
+        editBlock_->endEditBlock();
+        editBlock_.reset();
+    }
+}
+
+// Painting the view after every slice would cost a fill a good part of its time; it is painted
+// a few times a second instead.
+void ViewFill::holdPaint() {
+    if (!paintHeld_ && view_->viewport()->updatesEnabled()) {
+        view_->viewport()->setUpdatesEnabled(false);
+        paintHeld_ = true;
+        sincePaint_.start();
+    }
+}
+
+void ViewFill::releasePaint() {
+    if (paintHeld_) {
+        view_->viewport()->setUpdatesEnabled(true);
+        paintHeld_ = false;
+    }
+}
+
 void ViewFill::complete() {
+    releasePaint();
     active_ = false;
     timer_.stop();
     ByteText().swap(pending_);

@@ -9,13 +9,16 @@
 
 #include "window/ByteText.h"
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -54,8 +57,9 @@ public:
     // The most one slice may take, and what one insertion may hold, so that a slice stays far
     // below a tenth of a second on a busy machine.
     static constexpr int SliceMs = 15;
-    static constexpr std::size_t PieceBytes = 64 * 1024;
-    static constexpr std::size_t PieceLines = 1024;
+    static constexpr std::size_t PieceBytes = 256 * 1024;
+    static constexpr std::size_t PieceLines = 4096;
+    static constexpr int PaintEveryMs = 50;
     // A view of at least so many lines is emptied by swapping in an empty document.
     static constexpr int RetireBlocks = 50'000;
 
@@ -68,6 +72,9 @@ private:
     bool insertPiece();
     QString takePiece();
     std::size_t pieceEnd(std::string_view rest);
+    void closeEditBlock();
+    void holdPaint();
+    void releasePaint();
     void complete();
     void giveUp();
     std::size_t unread() const { return pending_.size() - offset_; }
@@ -96,6 +103,9 @@ private:
     bool inserting_ = false;
     bool undoHeld_ = false;
     bool undoWas_ = true;
+    std::optional<QTextCursor> editBlock_;
+    bool paintHeld_ = false;
+    QElapsedTimer sincePaint_;
 
     // Documents of earlier texts being freed.
     struct Retiring {
