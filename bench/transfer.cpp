@@ -1,19 +1,19 @@
-// What a whole run costs beside its two floors, for answers of 1, 16 and 64 MB served from a
-// loopback server on a thread of this process:
+// What a whole run costs beside its two floors, for answers of 1, 16, 64 and 256 MB served from
+// a loopback server on a thread of this process:
 //   (a) a plain blocking read of the same bytes over loopback (the network's floor),
 //   (c) the same text put into the result view in one operation (the view's floor),
-//   (b) the run itself, from the execute command until the end-of-run handler has put the
-//       whole answer into the view.
-// It also reports the longest time the window's event loop went without running while the
-// answer was arriving ("held recv"), the same for the end of the run, which puts the whole text
-// into the view ("held end"), and the rise of the peak resident memory during a run per MB of
-// answer. Each size runs in a fresh process. Usage: bench_transfer [size in MB ...]
+//   (b) the run itself, from the execute command until the whole answer is in the view and
+//       the window is idle.
+// It also reports the longest time the window's event loop went without running over the whole
+// run, its end included ("held"), and the rise of the peak resident memory during a run per
+// byte of answer. Each size runs in a fresh process. Usage: bench_transfer [size in MB ...]
 
 #include "support/RunHarness.h"
 #include "transfer/SharedTransfer.h"
 #include "window/Form1.h"
 #include "window/toolkit/PanelStatusBar.h"
 #include "window/toolkit/Toolkit.h"
+#include "window/toolkit/ViewFill.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -42,7 +42,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::size_t MB = 1024 * 1024;
-constexpr int Tries = 3;
+// Runs of the largest answers take long enough to be measured once.
+int triesFor(std::size_t megabytes) {
+    return megabytes >= 256 ? 1 : 3;
+}
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -217,14 +220,14 @@ bool resetPeak() {
 
 struct RunFigures {
     double ms = 0;
-    double longestHoldMs = 0;    // while the answer arrived
-    double endHandlerHoldMs = 0; // from the last report to the end of the run
+    double longestHoldMs = 0;
     std::size_t peakRise = 0;
     bool exact = false;
 };
 
-// (b): one run of the window, timed from the execute command to the end of its end-of-run
-// handler, with a 1 ms timer on the window's thread watching how long the loop is held.
+// (b): one run of the window, timed from the execute command until the whole answer is in the
+// view and the window is idle, with a 1 ms timer on the window's thread watching how long the
+// loop is held.
 RunFigures windowRun(TForm1& form, std::uint16_t port, const std::string& answer) {
     typeUrl(form, "http://127.0.0.1:" + std::to_string(port) + "/");
     form.mnuGetClick(nullptr);
@@ -239,25 +242,18 @@ RunFigures windowRun(TForm1& form, std::uint16_t port, const std::string& answer
     const QString done = QStringLiteral("完了");
     QLabel* state = form.StatusBar1->panel(0);
     state->clear(); // the previous run's outcome is not this run's end
-    std::vector<double> receivingGaps;
     Clock::time_point lastTick;
-    bool receiving = true;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(1);
     QEventLoop loop;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const auto now = Clock::now();
-        const double gap = std::chrono::duration<double, std::milli>(now - lastTick).count();
+        figures.longestHoldMs =
+            std::max(figures.longestHoldMs,
+                     std::chrono::duration<double, std::milli>(now - lastTick).count());
         lastTick = now;
-        // The stretches from the last report on hold the end-of-run handler.
-        if (receiving && state->text() == done)
-            receiving = false;
-        if (receiving)
-            receivingGaps.push_back(gap);
-        else
-            figures.endHandlerHoldMs = std::max(figures.endHandlerHoldMs, gap);
-        if (!form.runActive())
+        if (!form.runActive() && !form.resultFill->filling())
             loop.quit();
     });
 
@@ -267,12 +263,10 @@ RunFigures windowRun(TForm1& form, std::uint16_t port, const std::string& answer
     ticker.start();
     loop.exec();
     ticker.stop();
-    // The loop noticed the end at most one tick late; the handler's own end is what counts.
+    // The loop noticed the end at most one tick late.
     figures.ms = msSince(start);
 
     figures.peakRise = peakReset ? statusKb("VmHWM:") - std::min(before, statusKb("VmHWM:")) : 0;
-    if (!receivingGaps.empty())
-        figures.longestHoldMs = *std::max_element(receivingGaps.begin(), receivingGaps.end());
     figures.exact = ResultText == answer && toolkit::viewText(form.redResult) == answer &&
                     state->text() == done;
     return figures;
@@ -283,7 +277,7 @@ double viewFloor(TForm1& form, const std::string& answer) {
     form.redResult->clear();
     QApplication::processEvents();
     const auto start = Clock::now();
-    toolkit::setViewText(form.redResult, answer);
+    form.redResult->setPlainText(toolkit::viewString(answer));
     const double ms = msSince(start);
     QApplication::processEvents();
     return ms;
@@ -306,26 +300,26 @@ void measureSize(std::size_t megabytes) {
 
     // Other work on the machine only ever adds time: each figure is the best of a few tries,
     // while the holds and the memory are the worst seen.
+    const int tries = triesFor(megabytes);
     RunFigures run = windowRun(form, server.port(), answer);
-    for (int i = 1; i < Tries; ++i) {
+    for (int i = 1; i < tries; ++i) {
         const RunFigures again = windowRun(form, server.port(), answer);
         run.ms = std::min(run.ms, again.ms);
         run.longestHoldMs = std::max(run.longestHoldMs, again.longestHoldMs);
-        run.endHandlerHoldMs = std::max(run.endHandlerHoldMs, again.endHandlerHoldMs);
         run.peakRise = std::max(run.peakRise, again.peakRise);
         run.exact = run.exact && again.exact;
     }
     form.redResult->clear();
     double floorA = plainRead(server.port(), answer.size());
     double floorC = viewFloor(form, answer);
-    for (int i = 1; i < Tries; ++i) {
+    for (int i = 1; i < tries; ++i) {
         floorA = std::min(floorA, plainRead(server.port(), answer.size()));
         floorC = std::min(floorC, viewFloor(form, answer));
     }
     form.redResult->clear();
 
-    std::printf("%5zu MB %10.1f %10.1f %10.1f %8.2f %12.1f %12.1f %12.2f  %s\n", megabytes, floorA,
-                floorC, run.ms, run.ms / (floorA + floorC), run.longestHoldMs, run.endHandlerHoldMs,
+    std::printf("%5zu MB %10.1f %10.1f %10.1f %8.2f %10.1f %10.2f  %s\n", megabytes, floorA, floorC,
+                run.ms, run.ms / (floorA + floorC), run.longestHoldMs,
                 static_cast<double>(run.peakRise) / static_cast<double>(answer.size()),
                 run.exact ? "exact" : "ANSWER DIFFERS");
     std::fflush(stdout);
@@ -344,7 +338,7 @@ int main(int argc, char* argv[]) {
             sizes.push_back(std::strtoul(argv[i], nullptr, 10));
     }
     if (sizes.empty())
-        sizes = {1, 16, 64};
+        sizes = {1, 16, 64, 256};
 
     if (child) {
         QApplication app(argc, argv);
@@ -353,8 +347,8 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
-    std::printf("%8s %10s %10s %10s %8s %12s %12s %12s\n", "answer", "(a) ms", "(c) ms", "(b) ms",
-                "b/(a+c)", "held recv ms", "held end ms", "peak MB/MB");
+    std::printf("%8s %10s %10s %10s %8s %10s %10s\n", "answer", "(a) ms", "(c) ms", "(b) ms",
+                "b/(a+c)", "held ms", "peak B/B");
     std::fflush(stdout);
     for (std::size_t size : sizes) {
         const pid_t pid = ::fork();

@@ -255,7 +255,9 @@ private slots:
         ScriptedServer server(answer({"HTTP/1.0 200 OK\r\nA: b\r\n\r\nhel", "lo\r\nwor"}, 30ms,
                                      AnswerScript::End::KeepOpen));
         startRun(*form, loopbackUrl(server.port()));
-        QTRY_COMPARE(bytesOf(resultView()), QByteArray("HTTP/1.0 200 OK\r\nA: b\r\n\r\nlo"));
+        // A line split between two chunks shows once it is whole.
+        QTRY_COMPARE(bytesOf(resultView()),
+                     QByteArray("HTTP/1.0 200 OK\r\nA: b\r\n\r\nhello\r\n"));
         QTest::qWait(50);
         QVERIFY(form->runActive());
         form->btnCancelClick(form->btnCancel);
@@ -266,11 +268,11 @@ private slots:
         QCOMPARE(bytesOf(resultView()), QByteArray("HTTP/1.0 200 OK\r\nA: b\r\n\r\nhello\r\nwor"));
     }
 
-    void aChunkEndingWithItsLineIsHeldBackFromThePreview() {
+    void aChunkEndingWithItsLineShowsItAtOnce() {
         ScriptedServer server(
             answer({"one\r\ntwo\r\n", "three\r\n\r\n"}, 30ms, AnswerScript::End::KeepOpen));
         startRun(*form, loopbackUrl(server.port()));
-        QTRY_COMPARE(bytesOf(resultView()), QByteArray("one\r\nthree\r\n"));
+        QTRY_COMPARE(bytesOf(resultView()), QByteArray("one\r\ntwo\r\nthree\r\n\r\n"));
         form->btnCancelClick(form->btnCancel);
         QVERIFY(waitForRunEnd(*form));
         QCOMPARE(bytesOf(resultView()), QByteArray("one\r\ntwo\r\nthree\r\n\r\n"));

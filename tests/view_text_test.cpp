@@ -1,21 +1,77 @@
-// The plain-text view's byte-text operations: line breaks in and out, and lines appended while
-// an answer arrives, which reach the view in batches.
+// Byte text into the plain-text view and back: line breaks in and out, text that arrives in
+// pieces, and texts of very many lines put in without holding the window.
 
 #include "support/ByteConversions.h"
+#include "support/ModalDriver.h"
+#include "support/RunHarness.h"
+#include "support/ScriptedServer.h"
+#include "transfer/SharedTransfer.h"
+#include "window/Form1.h"
 #include "window/toolkit/Toolkit.h"
+#include "window/toolkit/ViewFill.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 #include <string>
-#include <vector>
+
+using namespace std::chrono_literals;
 
 namespace {
 
-std::vector<std::string_view> views(const std::vector<std::string>& lines) {
-    return {lines.begin(), lines.end()};
+// The window's promise: no moment holds its event loop longer than this. Sanitizer builds run
+// the program's own code several times slower.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr qint64 HoldLimitMs = 400;
+#else
+constexpr qint64 HoldLimitMs = 100;
+#endif
+
+QByteArray viewBytes(const QPlainTextEdit& view) {
+    return bytesOf(toolkit::viewText(&view));
+}
+
+// Watches the event loop from inside it: the longest time between two of its ticks is the
+// longest the loop was held.
+class HoldWatch {
+public:
+    HoldWatch() {
+        ticker_.setTimerType(Qt::PreciseTimer);
+        ticker_.setInterval(2);
+        QObject::connect(&ticker_, &QTimer::timeout,
+                         [this] { longest_ = std::max(longest_, sinceTick_.restart()); });
+        sinceTick_.start();
+        ticker_.start();
+    }
+    qint64 longestMs() const { return std::max(longest_, sinceTick_.elapsed()); }
+
+private:
+    QTimer ticker_;
+    QElapsedTimer sinceTick_;
+    qint64 longest_ = 0;
+};
+
+bool waitForFill(const ViewFill& fill, int timeoutMs = 60'000) {
+    return QTest::qWaitFor([&] { return !fill.filling(); }, timeoutMs);
+}
+
+// Texts of about `size` bytes whose cost to the view lies in their number of lines.
+QByteArray manyLines(const QByteArray& line, qsizetype size) {
+    QByteArray text;
+    text.reserve(size + line.size());
+    while (text.size() < size)
+        text += line;
+    return text;
 }
 
 } // namespace
@@ -45,112 +101,270 @@ private slots:
     void lineBreaksComeBackAsCrLf() {
         QFETCH(QByteArray, in);
         QFETCH(QByteArray, out);
-        QPlainTextEdit view;
-        toolkit::setViewText(&view, std::string_view(in.constData(), in.size()));
-        QCOMPARE(bytesOf(toolkit::viewText(&view)), out);
+        QPlainTextEdit shown;
+        ViewFill fill(&shown, nullptr);
+        fill.replace(ByteText(view(in)));
+        QVERIFY(!fill.filling());
+        QCOMPARE(viewBytes(shown), out);
     }
 
-    // A text of many megabytes with every kind of break, as a large answer brings.
-    void largeTextKeepsEveryLine() {
-        std::string in;
-        std::string out;
-        const char* const breaks[] = {"\r\n", "\r", "\n"};
-        for (int i = 0; in.size() < 8 * 1024 * 1024; ++i) {
-            const std::string line = "line " + std::to_string(i) + " \x93\xfa\x96\x7b\x8c\xea";
-            in += line + breaks[i % 3];
-            out += line + "\r\n";
-        }
-        QPlainTextEdit view;
-        toolkit::setViewText(&view, in);
-        QCOMPARE(view.document()->blockCount(),
-                 static_cast<int>(std::count(out.begin(), out.end(), '\n')) + 1);
-        QVERIFY(toolkit::viewText(&view) == out);
+    // Whatever the pieces a text arrives in, the view holds an exact beginning of it at every
+    // moment and exactly the whole of it at the end: a CR and its LF, or the two bytes of a
+    // character, may come in different pieces.
+    void streamedTextIsExactAtEverySeam_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n\r\nc\r\n");
+        QTest::newRow("lone CRs") << QByteArray("\r\r\rx\r");
+        QTest::newRow("empty lines") << QByteArray("\r\n\r\n\n\n\r\n");
+        QTest::newRow("LF CR") << QByteArray("a\n\rb\n\r");
+        QTest::newRow("double-byte, second byte like \\ and |")
+            << QByteArray("\x83\x5C\x83\x7C\x93\xfa\x96\x7b\r\n\x83\x5C");
+        QTest::newRow("double-byte, second byte like a first")
+            << QByteArray("\x81\x81\x81\x81\xe0\xe0");
+        QTest::newRow("first byte before a break") << QByteArray("\x83\r\n\x83\n\x83");
+        QTest::newRow("half-width kana") << QByteArray("\xc3\xbd\xc4\r\xc3");
+        QTest::newRow("zero bytes") << QByteArray("x\0\0y\r\0\n\0", 8);
     }
 
-    // Reading the view sees every line appended before, whether shown yet or not.
-    void appendedLinesAreReadAtOnce() {
-        QPlainTextEdit view;
-        toolkit::setViewText(&view, "head");
-        const std::vector<std::string> first{"one", "", "two"};
-        const std::vector<std::string> second{"\x83\x5C"};
-        toolkit::appendLines(&view, views(first));
-        toolkit::appendLines(&view, views(second));
-        toolkit::appendLines(&view, {});
-        QCOMPARE(bytesOf(toolkit::viewText(&view)),
-                 QByteArray("head\r\none\r\n\r\ntwo\r\n\x83\x5C"));
-    }
-
-    // Without a read, they reach the view by themselves soon after.
-    void appendedLinesShowWithoutARead() {
-        QPlainTextEdit view;
-        view.show();
-        const std::vector<std::string> lines{"first", "second"};
-        toolkit::appendLines(&view, views(lines));
-        QTRY_COMPARE_WITH_TIMEOUT(view.toPlainText(), QStringLiteral("first\nsecond"), 1000);
-        QVERIFY(view.updatesEnabled());
-    }
-
-    // Replacing the whole text drops lines that had not reached the view yet.
-    void replacingDropsWaitingLines() {
-        QPlainTextEdit view;
-        const std::vector<std::string> lines{"stale"};
-        toolkit::appendLines(&view, views(lines));
-        toolkit::setViewText(&view, "final");
-        QTest::qWait(150);
-        QCOMPARE(bytesOf(toolkit::viewText(&view)), QByteArray("final"));
-        QVERIFY(view.updatesEnabled());
-    }
-
-    // Many chunks' worth of lines, more than one batch holds, arrive whole and in order; the
-    // view repaints again afterwards and follows the end it was showing.
-    void manyBatchesInOrderAndFollowingTheEnd() {
-        QPlainTextEdit view;
-        view.resize(300, 200);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        std::string expected;
-        for (int chunk = 0; chunk < 400; ++chunk) {
-            std::vector<std::string> lines;
-            for (int i = 0; i < 40; ++i) {
-                lines.push_back("chunk " + std::to_string(chunk) + " line " + std::to_string(i) +
-                                std::string(40, 'x'));
-                expected += (expected.empty() ? "" : "\r\n") + lines.back();
+    void streamedTextIsExactAtEverySeam() {
+        QFETCH(QByteArray, text);
+        const QByteArray whole = bytesOf(withCrLf(view(text)));
+        for (qsizetype pieceSize : {1, 2, 3, 5}) {
+            QPlainTextEdit shown;
+            ViewFill fill(&shown, nullptr);
+            fill.startStream();
+            for (qsizetype at = 0; at < text.size(); at += pieceSize) {
+                fill.append(view(text.mid(at, pieceSize)));
+                fill.finish();
+                const QByteArray now = viewBytes(shown);
+                QVERIFY2(whole.startsWith(now),
+                         qPrintable(QStringLiteral("piece size %1, after %2 bytes: %3")
+                                        .arg(pieceSize)
+                                        .arg(at + pieceSize)
+                                        .arg(QString::fromLatin1(now.toHex(' ')))));
             }
-            toolkit::appendLines(&view, views(lines));
+            fill.endStream(view(text));
+            QVERIFY(waitForFill(fill));
+            QCOMPARE(viewBytes(shown), whole);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(view.updatesEnabled(), 1000);
-        QTRY_COMPARE(view.document()->blockCount(), 400 * 40);
-        QVERIFY(toolkit::viewText(&view) == expected);
-        QScrollBar* bar = view.verticalScrollBar();
+    }
+
+    // A line that arrives over many pieces goes in once it is whole: the view lays out a line
+    // anew at every insertion into it.
+    void longLineGoesInWhole() {
+        QPlainTextEdit shown;
+        ViewFill fill(&shown, nullptr);
+        fill.startStream();
+        const QByteArray line = manyLines("\x93\xfa x", 256 * 1024);
+        for (qsizetype at = 0; at < line.size(); at += 4095) {
+            fill.append(view(line.mid(at, 4095)));
+            fill.finish();
+            QCOMPARE(shown.document()->characterCount(), 1);
+        }
+        fill.append("\r\nnext");
+        fill.finish();
+        QVERIFY(viewBytes(shown) == line + "\r\n");
+        fill.endStream(view(line + "\r\nnext"));
+        QVERIFY(waitForFill(fill));
+        QVERIFY(viewBytes(shown) == line + "\r\nnext");
+    }
+
+    // Edits made in the view while the text arrived, or another text put in meanwhile, do not
+    // survive the end of the stream.
+    void streamEndsExactWhateverHappenedMeanwhile_data() {
+        QTest::addColumn<bool>("otherText");
+        QTest::newRow("typed into the view") << false;
+        QTest::newRow("another text put in") << true;
+    }
+
+    void streamEndsExactWhateverHappenedMeanwhile() {
+        QFETCH(bool, otherText);
+        QPlainTextEdit shown;
+        ViewFill fill(&shown, nullptr);
+        fill.startStream();
+        fill.append("one\r\ntw");
+        fill.finish();
+        if (otherText)
+            fill.replace("a file");
+        else
+            shown.insertPlainText(QStringLiteral("typed"));
+        fill.append("o\r\nthree");
+        fill.finish();
+        if (otherText)
+            QCOMPARE(viewBytes(shown), QByteArray("a file"));
+        fill.endStream("one\r\ntwo\r\nthree");
+        QVERIFY(waitForFill(fill));
+        QCOMPARE(viewBytes(shown), QByteArray("one\r\ntwo\r\nthree"));
+    }
+
+    // Commands that read the whole text get it, even while part of it is still to go in.
+    void finishPutsInEveryByteAtOnce() {
+        QPlainTextEdit shown;
+        ViewFill fill(&shown, nullptr);
+        const QByteArray text = manyLines("line\r\n", 1024 * 1024);
+        fill.replace(ByteText(view(text)));
+        QVERIFY(fill.filling());
+        fill.finish();
+        QVERIFY(!fill.filling());
+        QCOMPARE(viewBytes(shown), text);
+    }
+
+    // Texts of very many lines go in without holding the window, and whole.
+    void manyLinesNeverHoldTheWindow_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("empty lines") << manyLines("\r\n", 512 * 1024);
+        QTest::newRow("lone CRs") << manyLines("\r", 512 * 1024);
+        QTest::newRow("text lines")
+            << manyLines("line of text \x93\xfa\x96\x7b\x8c\xea\r\n", 2 * 1024 * 1024);
+    }
+
+    void manyLinesNeverHoldTheWindow() {
+        QFETCH(QByteArray, text);
+        QPlainTextEdit shown;
+        shown.setLineWrapMode(QPlainTextEdit::NoWrap);
+        shown.resize(400, 300);
+        shown.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown));
+        ViewFill fill(&shown, nullptr);
+        HoldWatch watch;
+        fill.replace(ByteText(view(text)));
+        QVERIFY(waitForFill(fill));
+        QVERIFY2(watch.longestMs() <= HoldLimitMs, qPrintable(QString::number(watch.longestMs())));
+        QVERIFY(viewBytes(shown) == bytesOf(withCrLf(view(text))));
+    }
+
+    // While a stream arrives the view follows its end, as long as the user leaves it there.
+    void streamFollowsTheEnd() {
+        QPlainTextEdit shown;
+        shown.resize(300, 200);
+        shown.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown));
+        ViewFill fill(&shown, nullptr);
+        fill.startStream();
+        std::string text;
+        for (int i = 0; i < 2000; ++i) {
+            const std::string line = "line " + std::to_string(i) + "\r\n";
+            text += line;
+            fill.append(line);
+        }
+        QScrollBar* bar = shown.verticalScrollBar();
+        QTRY_COMPARE(shown.document()->blockCount(), 2001);
         QVERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), bar->maximum());
+
+        bar->setValue(10);
+        fill.append("more\r\nlines\r\n");
+        fill.finish();
+        QCOMPARE(bar->value(), 10);
+
+        // At the end, the beginning shows, as when a whole text is put in at once.
+        fill.endStream(text + "more\r\nlines\r\n");
+        QVERIFY(waitForFill(fill));
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(shown.textCursor().position(), 0);
     }
 
-    // A view scrolled away from its end stays where the user put it.
-    void scrolledUpViewStays() {
-        QPlainTextEdit view;
-        view.resize(300, 200);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        std::string text;
-        for (int i = 0; i < 200; ++i)
-            text += "line " + std::to_string(i) + "\r\n";
-        toolkit::setViewText(&view, text);
-        view.verticalScrollBar()->setValue(10);
-        const std::vector<std::string> lines{"more", "lines"};
-        toolkit::appendLines(&view, views(lines));
-        (void)toolkit::viewText(&view);
-        QCOMPARE(view.verticalScrollBar()->value(), 10);
+    // A view of many lines is emptied without freeing them on the window's thread; the view
+    // keeps its font and takes edits and undo as before.
+    void emptyingManyLinesKeepsTheView() {
+        QPlainTextEdit shown;
+        QFont font = shown.font();
+        font.setPointSize(font.pointSize() + 7);
+        shown.setFont(font);
+        ViewFill fill(&shown, nullptr);
+        fill.replace(ByteText(view(manyLines("line\r\n", 6 * ViewFill::RetireBlocks / 5 * 6))));
+        fill.finish();
+        QVERIFY(shown.document()->blockCount() > ViewFill::RetireBlocks);
+        QElapsedTimer clock;
+        clock.start();
+        fill.replace("after");
+        QVERIFY2(clock.elapsed() <= HoldLimitMs, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(viewBytes(shown), QByteArray("after"));
+        QCOMPARE(shown.document()->defaultFont(), font);
+        shown.moveCursor(QTextCursor::End);
+        shown.insertPlainText(QStringLiteral(" typed"));
+        QCOMPARE(viewBytes(shown), QByteArray("after typed"));
+        shown.undo();
+        QCOMPARE(viewBytes(shown), QByteArray("after"));
     }
 
-    // The preview is replaced when the run ends; it is not a step to undo.
-    void appendingLeavesNothingToUndo() {
-        QPlainTextEdit view;
-        const std::vector<std::string> lines{"one", "two"};
-        toolkit::appendLines(&view, views(lines));
-        (void)toolkit::viewText(&view);
-        QVERIFY(!view.document()->isUndoAvailable());
-        QVERIFY(view.document()->isUndoRedoEnabled());
+    // Filling leaves nothing to undo, and undo works again afterwards.
+    void fillLeavesNothingToUndo() {
+        QPlainTextEdit shown;
+        ViewFill fill(&shown, nullptr);
+        shown.insertPlainText(QStringLiteral("earlier"));
+        fill.startStream();
+        fill.append("one\r\ntwo");
+        fill.endStream("one\r\ntwo");
+        QVERIFY(waitForFill(fill));
+        QVERIFY(!shown.document()->isUndoAvailable());
+        QVERIFY(shown.document()->isUndoRedoEnabled());
+    }
+
+    // The window's own paths: Open and the end of a run, with an answer of very many lines.
+    void openingManyLinesNeverHoldsTheWindow() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lines.txt"));
+        const QByteArray text = manyLines("\r", 512 * 1024);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(text), text.size());
+        }
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ModalDriver dialogs;
+        // Watched from the moment the file is chosen: the dialog's own start is not the fill's.
+        std::unique_ptr<HoldWatch> watch;
+        dialogs.expect([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
+            watch = std::make_unique<HoldWatch>();
+            acceptQueued(dialog);
+        });
+        toolkit::guarded([&] { form.Open1Click(form.Open1); });
+        QVERIFY(waitForFill(*form.resultFill));
+        QVERIFY(watch);
+        QVERIFY2(watch->longestMs() <= HoldLimitMs,
+                 qPrintable(QString::number(watch->longestMs())));
+        QVERIFY(viewBytes(*form.redResult) == bytesOf(withCrLf(view(text))));
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    void runEndNeverHoldsTheWindow_data() {
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("done") << int(AnswerScript::End::Close) << QStringLiteral("完了");
+        QTest::newRow("cancelled") << int(AnswerScript::End::KeepOpen) << QStringLiteral("中止");
+    }
+
+    void runEndNeverHoldsTheWindow() {
+        QFETCH(int, end);
+        QFETCH(QString, state);
+        const auto ending = static_cast<AnswerScript::End>(end);
+        const std::string lines = manyLines("\r\n", 768 * 1024).toStdString();
+        ScriptedServer server(answer({"HTTP/1.0 200 OK\r\n", lines}, 0ms, ending));
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        HoldWatch watch;
+        startRun(form, loopbackUrl(server.port()));
+        if (ending == AnswerScript::End::KeepOpen) {
+            // Cancelled once most of the answer is in, some of it still to go into the view.
+            QTRY_VERIFY_WITH_TIMEOUT(form.redResult->document()->blockCount() > 1000, 20'000);
+            QTest::qWait(200);
+            form.btnCancelClick(form.btnCancel);
+        }
+        QVERIFY(waitForRunEnd(form, 60'000));
+        QVERIFY2(watch.longestMs() <= HoldLimitMs, qPrintable(QString::number(watch.longestMs())));
+        QCOMPARE(statusState(form), state);
+        QVERIFY(viewBytes(*form.redResult) == bytesOf(withCrLf(ResultText)));
+        if (ending == AnswerScript::End::Close)
+            QVERIFY(ResultText == "HTTP/1.0 200 OK\r\n" + lines);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        QVERIFY(form.btnExec->isEnabled());
     }
 };
 

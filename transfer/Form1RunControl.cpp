@@ -12,6 +12,7 @@
 #include "window/toolkit/RadioGroup.h"
 #include "window/SharedSettings.h"
 #include "window/toolkit/Toolkit.h"
+#include "window/toolkit/ViewFill.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,7 +59,7 @@ void TForm1::btnExecClick(QObject* /*Sender*/) {
     const ByteText entry = historyEntry(url);
     if (toolkit::findTextIgnoringCase(cboUrl, entry) < 0)
         toolkit::insertItem(cboUrl, 0, entry);
-    toolkit::setViewText(redResult, {}); // also drops preview lines still waiting
+    resultFill->startStream(); // also drops what an earlier fill had still to put in
     try {
         worker_ = std::make_unique<TSockThread>(false);
     } catch (...) {
@@ -74,7 +75,7 @@ void TForm1::btnExecClick(QObject* /*Sender*/) {
 void TForm1::TSockThreadTerminate(QObject* /*Sender*/) {
     if (worker_)
         (new FinishedRun(std::move(worker_), this))->deleteLater();
-    toolkit::setViewText(redResult, ResultText);
+    resultFill->endStream(ResultText);
     rgrRequest->setEnabled(true);
     rgrVersion->setEnabled(true);
     btnCancel->setEnabled(false);
@@ -85,7 +86,8 @@ void TForm1::TSockThreadTerminate(QObject* /*Sender*/) {
     New1->setEnabled(true);
     Timer1->stop();
     ImageList1->draw(IdlePicture, imgIcon);
-    toolkit::setBusyPointer(false);
+    // The controls are idle at once; a long answer's last part may still be going in.
+    toolkit::setBusyPointer(resultFill->filling());
     imgIcon->repaint();
     repaint();
 }

@@ -6,8 +6,8 @@
 #include "window/toolkit/PanelStatusBar.h"
 #include "window/toolkit/RadioGroup.h"
 #include "window/SharedSettings.h"
-#include "window/TextLines.h"
 #include "window/toolkit/Toolkit.h"
+#include "window/toolkit/ViewFill.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -19,7 +19,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
-#include <vector>
 
 namespace {
 
@@ -197,7 +196,7 @@ void TSockThread::transfer() {
     report(10);
     reserveAnswerRoom();
     for (;;) {
-        const int received = sockets::receive(socket_, RecvBuf.data(), RecvBuf.size() - 1);
+        const int received = sockets::receive(socket_, RecvBuf.data(), RecvBuf.size());
         if (received == sockets::SocketError) {
             onWindow(&TSockThread::CheckCancel);
             if (Stage != 0) {
@@ -214,7 +213,6 @@ void TSockThread::transfer() {
         // Beyond the limit nothing more is taken: the run ends with the bytes that fit.
         const auto arrived = static_cast<std::size_t>(received);
         chunkLength_ = std::min(arrived, answerLimit_ - ResultText.size());
-        RecvBuf[chunkLength_] = '\0';
         // Zero bytes are part of the answer too (an image body, say): keep every byte.
         ResultText.append(RecvBuf.data(), chunkLength_);
         if (chunkLength_ > 0)
@@ -309,12 +307,5 @@ void TSockThread::CheckCancel() {
 }
 
 void TSockThread::ShowChunk() {
-    std::vector<std::string_view> lines =
-        splitLines(std::string_view(RecvBuf.data(), chunkLength_));
-    if (lines.empty())
-        return;
-    // Most chunks end inside a line: that line waits for the final text.
-    if (!lines.back().empty())
-        lines.pop_back();
-    toolkit::appendLines(form_->redResult, lines);
+    form_->resultFill->append(std::string_view(RecvBuf.data(), chunkLength_));
 }

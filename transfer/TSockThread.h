@@ -27,8 +27,8 @@ public:
     std::int32_t Stage = 0;
     // The request bytes, built by MakeRequest right before they are sent.
     ByteText SendText;
-    // The chunk just received, zero-terminated.
-    std::array<char, 4096> RecvBuf{};
+    // The chunk just received.
+    std::array<char, 4095> RecvBuf{};
 
 protected:
     void Execute() override;

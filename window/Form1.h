@@ -12,6 +12,7 @@ class RadioGroup;
 class ResizePanel;
 class ClientArea;
 class TSockThread;
+class ViewFill;
 class QAction;
 class QColorDialog;
 class QComboBox;
@@ -75,6 +76,8 @@ public:
     QLineEdit* edtProxy;
     QLineEdit* edtProxyUrl;
     QPlainTextEdit* redResult;
+    // Puts text into redResult without holding the window: answers, opened files.
+    ViewFill* resultFill;
     QAction* EN0;
     QAction* Undo1;
     QAction* Del1;

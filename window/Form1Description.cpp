@@ -12,6 +12,7 @@
 #include "window/toolkit/PanelStatusBar.h"
 #include "window/toolkit/RadioGroup.h"
 #include "window/toolkit/Toolkit.h"
+#include "window/toolkit/ViewFill.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -147,6 +148,7 @@ void TForm1::createComponents() {
     redResult->setFocusPolicy(Qt::ClickFocus); // no tab stop
     redResult->setFont(fixedFont);
     redResult->setContextMenuPolicy(Qt::CustomContextMenu);
+    resultFill = new ViewFill(redResult, this);
 
     btnExec = place(new QPushButton(QStringLiteral("実行(&X)"), pnlCommand), 0, 8, 73, 25);
     btnExec->setEnabled(false);
@@ -271,6 +273,11 @@ void onCheckItem(TForm1* form, QAction* action, void (TForm1::*handler)(QObject*
 
 void TForm1::bindEvents() {
     client_->onResize([this] { toolkit::guarded([this] { FormResize(this); }); });
+    // A fill that outlasts a moment shows the busy pointer; a run still going keeps it.
+    resultFill->setOnDone([this] {
+        if (!runActive())
+            toolkit::setBusyPointer(false);
+    });
     on(this, pnlTerminal, &ResizePanel::resized, &TForm1::pnlTerminalResize);
     on(this, cboUrl, &QComboBox::editTextChanged, &TForm1::cboUrlChange);
     on(this, edtProxyUrl, &QLineEdit::textChanged, &TForm1::edtProxyUrlChange);

@@ -9,6 +9,7 @@
 #include "window/toolkit/ReplaceFile.h"
 #include "window/SharedSettings.h"
 #include "window/toolkit/Toolkit.h"
+#include "window/toolkit/ViewFill.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -84,7 +85,7 @@ void TForm1::New1Click(QObject* /*Sender*/) {
     rgrVersion->setItemIndex(1);
     toolkit::setText(StatusBar1->panel(0), "");
     toolkit::setText(StatusBar1->panel(1), "");
-    toolkit::setViewText(redResult, {}); // also drops preview lines still waiting
+    resultFill->replace({}); // also drops what a fill had still to put in
     toolkit::setText(edtProxyUrl, "");
     toolkit::setText(edtProxy, "");
     toolkit::setText(cboUrl, "");
@@ -98,7 +99,9 @@ void TForm1::Open1Click(QObject* /*Sender*/) {
     if (!chosen)
         return;
     lastOpenedName_ = *chosen;
-    toolkit::setViewText(redResult, readDocument(lastOpenedName_));
+    resultFill->replace(readDocument(lastOpenedName_));
+    if (resultFill->filling())
+        toolkit::setBusyPointer(true);
     documentName_ = lastOpenedName_;
     showDocumentTitle(this, documentName_);
 }
@@ -108,6 +111,7 @@ void TForm1::Save1Click(QObject* /*Sender*/) {
         SaveAs1Click(Save1);
         return;
     }
+    resultFill->finish();
     writeDocument(documentName_, toolkit::viewText(redResult));
     showDocumentTitle(this, documentName_);
 }

@@ -3,6 +3,7 @@
 
 #include "window/Form1.h"
 #include "window/toolkit/MenuKeyboard.h"
+#include "window/toolkit/ViewFill.h"
 
 #include <QAction>
 #include <QApplication>
@@ -59,8 +60,10 @@ void deleteSelection(QPlainTextEdit* view) {
 // Copy and select all: the result view, a focused display or the proxy field, else the URL box.
 template <typename Operation> void onTextRead(const TForm1& form, Operation operation) {
     const QWidget* focused = focusedControl(&form);
-    if (focused == form.redResult)
+    if (focused == form.redResult) {
+        form.resultFill->finish(); // select all and copy take the whole text
         return operation(form.redResult);
+    }
     QLineEdit* edit =
         firstFocused(focused, {form.edtServer, form.edtProxy, form.edtRequest, form.edtProxyUrl});
     operation(edit != nullptr ? edit : form.cboUrl->lineEdit());
@@ -70,9 +73,10 @@ template <typename Operation> void onTextRead(const TForm1& form, Operation oper
 // URL box (during a run) is left alone: its text drives the target the worker uses.
 template <typename Operation> void onTextChange(const TForm1& form, Operation operation) {
     const QWidget* focused = focusedControl(&form);
-    if (focused == form.redResult)
+    if (focused == form.redResult) {
+        form.resultFill->finish();
         operation(form.redResult);
-    else if (focused == form.edtProxyUrl)
+    } else if (focused == form.edtProxyUrl)
         operation(form.edtProxyUrl);
     else if (form.cboUrl->isEnabled())
         operation(form.cboUrl->lineEdit());

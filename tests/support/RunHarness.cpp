@@ -4,6 +4,7 @@
 #include "window/Form1.h"
 #include "window/toolkit/PanelStatusBar.h"
 #include "window/toolkit/Toolkit.h"
+#include "window/toolkit/ViewFill.h"
 #include "window/toolkit/WorkerThread.h"
 
 #include <QComboBox>
@@ -61,7 +62,7 @@ bool waitForRunEnd(const TForm1& form, int timeoutMs) {
     elapsed.start();
     QTimer wake; // so that the time is checked while nothing else happens
     wake.start(10);
-    while (form.runActive()) {
+    while (form.runActive() || form.resultFill->filling()) {
         if (elapsed.hasExpired(timeoutMs))
             return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

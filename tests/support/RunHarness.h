@@ -47,7 +47,8 @@ void startRun(TForm1& form, std::string_view url);
 // cleanup puts the system's resolver back.
 void failEveryLookup();
 
-// Waits, serving the event loop, until the run's end-of-run handler has run.
+// Waits, serving the event loop, until the run's end-of-run handler has run and the whole
+// answer is in the view.
 bool waitForRunEnd(const TForm1& form, int timeoutMs = 20'000);
 
 // The two status panels.

@@ -7,9 +7,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -28,29 +25,6 @@ std::function<void(const QString&, const QString&)>& errorPresenter() {
     return presenter;
 }
 
-// Line breaks of the view's own text become "\n" for Qt, in one pass: QString::replace moves
-// the rest of the text for every batch of matches, quadratic on an answer of many megabytes.
-QString toViewString(std::string_view bytes) {
-    QString s = cp932::decode(bytes);
-    if (s.isEmpty())
-        return s;
-    QChar* const begin = s.data();
-    QChar* out = begin;
-    const QChar* in = begin;
-    const QChar* const end = begin + s.size();
-    while (in != end) {
-        QChar c = *in++;
-        if (c == u'\r') {
-            c = u'\n';
-            if (in != end && *in == u'\n')
-                ++in;
-        }
-        *out++ = c;
-    }
-    s.truncate(out - begin);
-    return s;
-}
-
 ByteText fromViewString(const QString& s) {
     const ByteText lf = cp932::encode(s);
     const auto breaks = static_cast<std::size_t>(std::count(lf.begin(), lf.end(), '\n'));
@@ -63,97 +37,6 @@ ByteText fromViewString(const QString& s) {
     }
     return out;
 }
-
-// Lines appended to a view reach it in batches. A shown view lays out its last screenful at
-// every insertion and repaints after it, which, once per received chunk, costs many times what
-// receiving the answer does; batched, the view is refreshed a few dozen times a second.
-class PendingLines : public QObject {
-public:
-    // How long appended lines may wait before the view shows them.
-    static constexpr int RefreshMs = 50;
-    // Waiting lines go into the document once they reach this size, so that one insertion
-    // never holds the window's thread long; they are painted at the next refresh.
-    static constexpr qsizetype MaxChars = 64 * 1024;
-
-    static PendingLines* of(const QPlainTextEdit* view) {
-        for (QObject* child : view->children())
-            if (auto* pending = dynamic_cast<PendingLines*>(child))
-                return pending;
-        return nullptr;
-    }
-    static PendingLines& ensure(QPlainTextEdit* view) {
-        PendingLines* pending = of(view);
-        return pending ? *pending : *new PendingLines(view);
-    }
-
-    void add(const std::vector<std::string_view>& lines) {
-        for (std::string_view line : lines) {
-            if (waiting_)
-                text_ += QLatin1Char('\n');
-            text_ += cp932::decode(line);
-            waiting_ = true;
-        }
-        if (text_.size() >= MaxChars) {
-            holdPaint();
-            insert();
-        }
-        if (!refresh_.isActive())
-            refresh_.start();
-    }
-
-    // Everything appended is in the view and shown.
-    void refresh() {
-        refresh_.stop();
-        insert();
-        releasePaint();
-    }
-
-    void discard() {
-        refresh_.stop();
-        waiting_ = false;
-        text_.clear();
-        releasePaint();
-    }
-
-private:
-    explicit PendingLines(QPlainTextEdit* view) : QObject(view), view_(view) {
-        refresh_.setSingleShot(true);
-        refresh_.setInterval(RefreshMs);
-        connect(&refresh_, &QTimer::timeout, this, [this] { refresh(); });
-    }
-
-    // One insertion at the end of the document, as a new line; the view follows the end if it
-    // showed it. The preview is replaced when the run ends, so it leaves no undo steps.
-    void insert() {
-        if (!waiting_)
-            return;
-        waiting_ = false;
-        QTextDocument* document = view_->document();
-        const bool undo = document->isUndoRedoEnabled();
-        document->setUndoRedoEnabled(false);
-        view_->appendPlainText(std::exchange(text_, QString()));
-        document->setUndoRedoEnabled(undo);
-    }
-
-    void holdPaint() {
-        if (!paintHeld_ && view_->updatesEnabled()) {
-            view_->setUpdatesEnabled(false);
-            paintHeld_ = true;
-        }
-    }
-    void releasePaint() {
-        if (paintHeld_) {
-            view_->setUpdatesEnabled(true);
-            paintHeld_ = false;
-        }
-    }
-
-    QPlainTextEdit* view_;
-    QTimer refresh_;
-    QString text_;
-    bool waiting_ = false; // text_ holds at least one line, maybe an empty one
-    bool paintHeld_ = false;
-};
 
 } // namespace
 
@@ -194,8 +77,6 @@ void insertItem(QComboBox* combo, int position, std::string_view bytes) {
 }
 
 ByteText viewText(const QPlainTextEdit* view) {
-    if (PendingLines* pending = PendingLines::of(view))
-        pending->refresh();
     return fromViewString(view->toPlainText());
 }
 
@@ -205,15 +86,27 @@ ByteText selectedText(const QPlainTextEdit* view) {
     return fromViewString(s);
 }
 
-void setViewText(QPlainTextEdit* view, std::string_view bytes) {
-    if (PendingLines* pending = PendingLines::of(view))
-        pending->discard();
-    view->setPlainText(toViewString(bytes));
-}
-
-void appendLines(QPlainTextEdit* view, const std::vector<std::string_view>& lines) {
-    if (!lines.empty())
-        PendingLines::ensure(view).add(lines);
+// Line breaks of the view's own text become "\n" for Qt, in one pass: QString::replace moves
+// the rest of the text for every batch of matches, quadratic on an answer of many megabytes.
+QString viewString(std::string_view bytes) {
+    QString s = cp932::decode(bytes);
+    if (s.isEmpty())
+        return s;
+    QChar* const begin = s.data();
+    QChar* out = begin;
+    const QChar* in = begin;
+    const QChar* const end = begin + s.size();
+    while (in != end) {
+        QChar c = *in++;
+        if (c == u'\r') {
+            c = u'\n';
+            if (in != end && *in == u'\n')
+                ++in;
+        }
+        *out++ = c;
+    }
+    s.truncate(out - begin);
+    return s;
 }
 
 void setApplicationTitle(std::string_view title) {

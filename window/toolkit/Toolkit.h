@@ -8,7 +8,6 @@
 #include <functional>
 #include <stdexcept>
 #include <string_view>
-#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -33,12 +32,11 @@ int findTextIgnoringCase(const QComboBox* combo, std::string_view bytes);
 void insertItem(QComboBox* combo, int position, std::string_view bytes);
 
 // Plain-text view: lines are split at CR LF, lone CR and lone LF; taken out joined by CR LF.
+// ViewFill puts text into a view.
 ByteText viewText(const QPlainTextEdit* view);
 ByteText selectedText(const QPlainTextEdit* view);
-void setViewText(QPlainTextEdit* view, std::string_view bytes);
-// Appends the lines, each as a new line at the end. They reach the view in batches, within
-// 50 ms or when viewText reads it; setViewText drops those not yet shown.
-void appendLines(QPlainTextEdit* view, const std::vector<std::string_view>& lines);
+// Byte text as a view holds it: one "\n" for each line break.
+QString viewString(std::string_view bytes);
 
 // Application title: kept whole, read back at most maxBytes without cutting a character.
 void setApplicationTitle(std::string_view title);

@@ -1,0 +1,323 @@
+#include "window/toolkit/ViewFill.h"
+
+#include "window/toolkit/Toolkit.h"
+
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <new>
+#include <utility>
+
+namespace {
+
+// While a stream arrives, its bytes are put in once this many have gathered or once this long
+// has passed, so that each slice does enough to be worth its cost and a slow server's lines
+// still show at once.
+constexpr std::size_t StreamBatchBytes = 64 * 1024;
+constexpr int StreamWaitMs = 20;
+
+} // namespace
+
+ViewFill::ViewFill(QPlainTextEdit* view, QObject* parent) : QObject(parent), view_(view) {
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, [this] { fillSlice(false); });
+    watchDocument();
+}
+
+ViewFill::~ViewFill() {
+    for (Retiring& retiring : retiring_)
+        retiring.thread.join();
+}
+
+void ViewFill::setOnDone(std::function<void()> onDone) {
+    onDone_ = std::move(onDone);
+}
+
+void ViewFill::replace(ByteText bytes) {
+    reset();
+    pending_ = std::move(bytes);
+    fillSlice(false);
+}
+
+void ViewFill::startStream() {
+    reset();
+    streaming_ = true;
+    ended_ = false;
+}
+
+void ViewFill::append(std::string_view bytes) {
+    if (!streaming_ || ended_)
+        return;
+    streamed_ += bytes.size();
+    if (streamSpoilt_)
+        return;
+    try {
+        pending_.append(bytes);
+    } catch (const std::bad_alloc&) {
+        // The end of the stream puts the whole text in again.
+        streamSpoilt_ = true;
+        ByteText().swap(pending_);
+        offset_ = 0;
+        lineScanned_ = 0;
+        return;
+    }
+    schedule();
+}
+
+void ViewFill::endStream(std::string_view whole) {
+    if (!streaming_ || streamSpoilt_ || streamed_ > whole.size()) {
+        try {
+            replace(ByteText(whole));
+        } catch (const std::bad_alloc&) {
+            giveUp();
+        }
+        return;
+    }
+    try {
+        pending_.append(whole.substr(streamed_));
+    } catch (const std::bad_alloc&) {
+        giveUp();
+        return;
+    }
+    streaming_ = false;
+    ended_ = true;
+    // As when the whole text is put in at once: the cursor and the view at the beginning.
+    view_->moveCursor(QTextCursor::Start);
+    fillSlice(false);
+}
+
+void ViewFill::finish() {
+    fillSlice(true);
+}
+
+void ViewFill::reset() {
+    timer_.stop();
+    releasePaint();
+    ByteText().swap(pending_);
+    offset_ = 0;
+    lineScanned_ = 0;
+    afterCr_ = false;
+    ended_ = true;
+    streaming_ = false;
+    streamed_ = 0;
+    streamSpoilt_ = false;
+    active_ = true;
+    // Each slice would otherwise leave a step to undo; turning undo off also forgets the steps
+    // of the text being replaced, as putting in a whole text at once does.
+    if (!undoHeld_) {
+        undoWas_ = view_->document()->isUndoRedoEnabled();
+        undoHeld_ = true;
+    }
+    emptyTheView();
+    view_->document()->setUndoRedoEnabled(false);
+    emptyView_ = true;
+}
+
+void ViewFill::watchDocument() {
+    connect(view_->document(), &QTextDocument::contentsChange, this,
+            [this](int, int removed, int added) {
+                if (!inserting_ && streaming_ && (removed > 0 || added > 0))
+                    streamSpoilt_ = true;
+            });
+}
+
+// Freeing a text of many lines takes its time line by line, a tenth of a second for a few
+// hundred thousand: a large one is swapped for an empty document and freed on a thread of its
+// own.
+void ViewFill::emptyTheView() {
+    QTextDocument* old = view_->document();
+    if (old->blockCount() < RetireBlocks) {
+        inserting_ = true;
+        view_->clear();
+        inserting_ = false;
+        return;
+    }
+    old->disconnect(this);
+    old->setParent(nullptr); // else the view deletes it here
+    view_->setDocument(nullptr);
+    view_->document()->setDefaultFont(view_->font());
+    watchDocument();
+    // Touched by no one any more, it may go on any thread.
+    old->moveToThread(nullptr);
+    std::erase_if(retiring_, [](Retiring& retiring) {
+        if (!retiring.done->load())
+            return false;
+        retiring.thread.join();
+        return true;
+    });
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    retiring_.push_back({std::thread([old, done] {
+                             delete old;
+                             done->store(true);
+                         }),
+                         done});
+}
+
+void ViewFill::schedule() {
+    if (!active_)
+        return;
+    if (ended_ && unread() == 0) {
+        complete();
+        return;
+    }
+    if (streaming_ && unread() < StreamBatchBytes) {
+        if (!timer_.isActive())
+            timer_.start(StreamWaitMs);
+        return;
+    }
+    if (!timer_.isActive() || timer_.interval() != 0)
+        timer_.start(0);
+}
+
+void ViewFill::fillSlice(bool unbounded) {
+    if (!active_)
+        return;
+    timer_.stop();
+    bool progressed = false;
+    try {
+        QElapsedTimer clock;
+        clock.start();
+        QScrollBar* bar = view_->verticalScrollBar();
+        const bool follow = streaming_ && bar->value() == bar->maximum();
+        inserting_ = true;
+        holdPaint();
+        while ((unbounded || !clock.hasExpired(SliceMs)) && insertPiece())
+            progressed = true;
+        closeEditBlock();
+        inserting_ = false;
+        if (follow && progressed)
+            bar->setValue(bar->maximum());
+    } catch (const std::bad_alloc&) {
+        closeEditBlock();
+        inserting_ = false;
+        giveUp();
+        return;
+    }
+    // A stream whose last line is not whole yet waits for the next piece to go on.
+    if (progressed || ended_)
+        schedule();
+    // Painted a few times a second while slices follow one another, and whenever they pause.
+    if (sincePaint_.hasExpired(PaintEveryMs) || !timer_.isActive() || timer_.interval() != 0)
+        releasePaint();
+}
+
+bool ViewFill::insertPiece() {
+    const QString piece = takePiece();
+    if (piece.isEmpty())
+        return false;
+    if (emptyView_) {
+        // Leaves the cursor at the beginning, where putting the whole text in at once would.
+        view_->setPlainText(piece);
+        emptyView_ = false;
+        return true;
+    }
+    // One edit block for the slice: the view lays out and reports its insertions once.
+    if (!editBlock_) {
+        editBlock_.emplace(view_->document());
+        editBlock_->beginEditBlock();
+    }
+    editBlock_->movePosition(QTextCursor::End);
+    editBlock_->insertText(piece);
+    return true;
+}
+
+QString ViewFill::takePiece() {
+    std::string_view rest(pending_.data() + offset_, unread());
+    if (afterCr_ && !rest.empty()) {
+        afterCr_ = false;
+        if (rest.front() == '\n') {
+            rest.remove_prefix(1);
+            ++offset_;
+        }
+    }
+    if (rest.empty())
+        return {};
+    const std::size_t cut = pieceEnd(rest);
+    if (cut == 0)
+        return {};
+    QString piece = toolkit::viewString(rest.substr(0, cut));
+    offset_ += cut;
+    lineScanned_ = 0;
+    afterCr_ = rest[cut - 1] == '\r';
+    // Bytes put in are dropped now and then, so a long fill does not keep them all twice.
+    if (offset_ >= PieceBytes * 16 && offset_ >= pending_.size() / 2) {
+        pending_.erase(0, offset_);
+        offset_ = 0;
+    }
+    return piece;
+}
+
+// A piece ends after a line break, where text can always be decoded apart from what follows,
+// or at the end of the whole text. The view lays out a line anew at every insertion into it,
+// so a line longer than a piece goes in whole, once all of it is there.
+std::size_t ViewFill::pieceEnd(std::string_view rest) {
+    const std::size_t bounded = std::min(rest.size(), PieceBytes);
+    std::size_t end = 0;
+    std::size_t breaks = 0;
+    for (std::size_t i = 0; i < bounded && breaks < PieceLines; ++i) {
+        if (rest[i] == '\r' || rest[i] == '\n') {
+            ++breaks;
+            end = i + 1;
+        }
+    }
+    if (ended_ && breaks < PieceLines && rest.size() <= PieceBytes)
+        return rest.size();
+    if (end > 0)
+        return end;
+    // Scanned once: a long line that grows piece by piece is not searched again from its start.
+    const std::size_t from = std::max(bounded, lineScanned_);
+    const std::size_t lineEnd = rest.find_first_of("\r\n", from);
+    if (lineEnd != std::string_view::npos)
+        return lineEnd + 1;
+    lineScanned_ = rest.size();
+    return ended_ ? rest.size() : 0;
+}
+
+void ViewFill::closeEditBlock() {
+    if (editBlock_) {
+        editBlock_->endEditBlock();
+        editBlock_.reset();
+    }
+}
+
+// Painting the view after every slice would cost a fill a good part of its time; it is painted
+// a few times a second instead.
+void ViewFill::holdPaint() {
+    if (!paintHeld_ && view_->viewport()->updatesEnabled()) {
+        view_->viewport()->setUpdatesEnabled(false);
+        paintHeld_ = true;
+        sincePaint_.start();
+    }
+}
+
+void ViewFill::releasePaint() {
+    if (paintHeld_) {
+        view_->viewport()->setUpdatesEnabled(true);
+        paintHeld_ = false;
+    }
+}
+
+void ViewFill::complete() {
+    releasePaint();
+    active_ = false;
+    timer_.stop();
+    ByteText().swap(pending_);
+    offset_ = 0;
+    lineScanned_ = 0;
+    if (undoHeld_) {
+        view_->document()->setUndoRedoEnabled(undoWas_);
+        undoHeld_ = false;
+    }
+    if (onDone_)
+        onDone_();
+}
+
+void ViewFill::giveUp() {
+    streaming_ = false;
+    ended_ = true;
+    complete();
+    toolkit::showErrorBox(QStringLiteral("メモリが足りないため全文を表示できません"));
+}
