@@ -183,13 +183,10 @@ private slots:
             QVERIFY(took.stopped >= 0 && took.idle >= 0);
             QVERIFY2(took.stopped <= PromptMs,
                      qPrintable(QStringLiteral("stopped after %1 ms").arg(took.stopped)));
-            // Beyond that, giving the window back takes what filling the view with the answer
-            // so far takes.
             qInfo("cancelled after %d ms: stopped after %lld ms, idle after %lld ms", cancelAfterMs,
                   took.stopped, took.idle);
-            if (cancelAfterMs == 0)
-                QVERIFY2(took.idle <= PromptMs,
-                         qPrintable(QStringLiteral("idle after %1 ms").arg(took.idle)));
+            QVERIFY2(took.idle <= PromptMs,
+                     qPrintable(QStringLiteral("idle after %1 ms").arg(took.idle)));
         } else {
             QVERIFY(waitForRunEnd(*form, 60'000));
         }
