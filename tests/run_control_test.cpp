@@ -127,6 +127,8 @@ private slots:
         QVERIFY(form->runActive());
         QTRY_COMPARE(statusState(*form), QStringLiteral("取得"));
         QCOMPARE(state(), RunState::Running);
+        // The answer so far is in the view before the cancel, which must keep it.
+        QTRY_COMPARE(form->redResult->toPlainText(), QStringLiteral("HTTP/1.0 200 OK\n\n"));
 
         form->btnCancelClick(form->btnCancel);
         QCOMPARE(state(), RunState::Cancelling);
