@@ -60,6 +60,7 @@ public:
     static constexpr int SliceMs = 15;
     static constexpr std::size_t PieceBytes = 256 * 1024;
     static constexpr std::size_t PieceLines = 4096;
+    // The longest block: the view lays out each block it shows whole, some twenty at a time.
     static constexpr qsizetype LineChars = 1024;
     static constexpr int PaintEveryMs = 50;
     // A view of at least so many lines is emptied by swapping in an empty document.
