@@ -7,9 +7,11 @@
 #include "support/ScriptedServer.h"
 #include "transfer/SharedTransfer.h"
 #include "window/Form1.h"
+#include "window/toolkit/ResultView.h"
 #include "window/toolkit/Toolkit.h"
 #include "window/toolkit/ViewFill.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QtTest>
 
 #include <algorithm>
@@ -60,6 +63,25 @@ private:
     QElapsedTimer sinceTick_;
     qint64 longest_ = 0;
 };
+
+qsizetype longestBlock(const QPlainTextEdit& view) {
+    qsizetype longest = 0;
+    for (QTextBlock block = view.document()->firstBlock(); block.isValid(); block = block.next())
+        longest = std::max<qsizetype>(longest, block.length() - 1);
+    return longest;
+}
+
+bool isVariationSelector(QChar c) {
+    return c.unicode() >= 0xFE00 && c.unicode() <= 0xFE0F;
+}
+
+// A line the view holds as three blocks, each character different from its neighbours.
+QByteArray longLine() {
+    QByteArray line;
+    for (int i = 0; i < 3 * int(ViewFill::LineChars); ++i)
+        line += char('a' + i % 26);
+    return line;
+}
 
 bool waitForFill(const ViewFill& fill, int timeoutMs = 60'000) {
     return QTest::qWaitFor([&] { return !fill.filling(); }, timeoutMs);
@@ -149,24 +171,91 @@ private slots:
         }
     }
 
-    // A line that arrives over many pieces goes in once it is whole: the view lays out a line
-    // anew at every insertion into it.
-    void longLineGoesInWhole() {
+    // A line longer than a piece shows while it arrives, an exact beginning of it at every
+    // moment, and never as a block longer than the view lays out cheaply.
+    void longLineShowsAsItArrives() {
         QPlainTextEdit shown;
         ViewFill fill(&shown, nullptr);
         fill.startStream();
-        const QByteArray line = manyLines("\x93\xfa x", 256 * 1024);
+        const QByteArray line = manyLines("\x93\xfa x", 3 * ViewFill::PieceBytes);
         for (qsizetype at = 0; at < line.size(); at += 4095) {
             fill.append(view(line.mid(at, 4095)));
             fill.finish();
-            QCOMPARE(shown.document()->characterCount(), 1);
+            QVERIFY(line.startsWith(viewBytes(shown)));
+            QVERIFY(longestBlock(shown) <= ViewFill::LineChars + 1);
         }
+        QVERIFY(viewBytes(shown).size() >= line.size() - qsizetype(ViewFill::PieceBytes));
         fill.append("\r\nnext");
         fill.finish();
         QVERIFY(viewBytes(shown) == line + "\r\n");
         fill.endStream(view(line + "\r\nnext"));
         QVERIFY(waitForFill(fill));
         QVERIFY(viewBytes(shown) == line + "\r\nnext");
+    }
+
+    // Long lines go into the view as several blocks, cut between characters, and every way text
+    // leaves the view gives them back whole: the whole text, a selection, the clipboard.
+    void longLinesComeBackWhole_data() {
+        QTest::addColumn<QByteArray>("text");
+        const qsizetype chars = ViewFill::LineChars;
+        const auto piece = qsizetype(ViewFill::PieceBytes);
+        QTest::newRow("ASCII") << QByteArray(3 * chars + 7, 'a');
+        QTest::newRow("ASCII, breaks after it")
+            << QByteArray(2 * chars, 'a') + "\r\nb\rc\n" + QByteArray(chars + 1, 'd') + "\r\n";
+        // An odd byte first: every piece of the line is cut next to a lead byte.
+        QTest::newRow("double-byte, a lead byte at each cut")
+            << "x" + manyLines("\x93\xfa", 2 * piece + 1) + "\r\nz";
+        QTest::newRow("double-byte like \\ and |") << manyLines("\x83\x5C\x83\x7C", 6 * chars);
+        // Each of these shows as a character and its invisible mark.
+        QTest::newRow("duplicate forms")
+            << QByteArray(chars - 1, 'a') + manyLines("\xFA\x59\xFA\x5A", 3 * chars);
+        QTest::newRow("CR LF where a piece is cut")
+            << QByteArray(piece, 'a') + "\r\n" + QByteArray(piece, 'b') + "\r";
+        QTest::newRow("zero bytes") << manyLines(QByteArray("a\0", 2), 3 * chars);
+    }
+
+    void longLinesComeBackWhole() {
+        QFETCH(QByteArray, text);
+        const QByteArray whole = bytesOf(withCrLf(view(text)));
+        for (const bool streamed : {false, true}) {
+            ResultView shown;
+            ViewFill fill(&shown, nullptr);
+            if (streamed) {
+                fill.startStream();
+                for (qsizetype at = 0; at < text.size(); at += 100'000) {
+                    fill.append(view(text.mid(at, 100'000)));
+                    fill.finish();
+                }
+                fill.endStream(view(text));
+            } else {
+                fill.replace(ByteText(view(text)));
+            }
+            fill.finish();
+            QVERIFY(shown.document()->blockCount() > 2);
+            QVERIFY(longestBlock(shown) <= ViewFill::LineChars + 1);
+            for (QTextBlock block = shown.document()->firstBlock(); block.isValid();
+                 block = block.next()) {
+                const QString blockText = block.text();
+                QVERIFY(blockText.isEmpty() || !isVariationSelector(blockText.front()));
+            }
+            QVERIFY(viewBytes(shown) == whole);
+            shown.selectAll();
+            QVERIFY(bytesOf(toolkit::selectedText(&shown)) == whole);
+            QGuiApplication::clipboard()->clear();
+            shown.copy();
+            QVERIFY(QGuiApplication::clipboard()->text() == toolkit::viewString(view(text)));
+
+            // A selection from inside the first block, a part of a long line, into the next.
+            QTextCursor cursor(shown.document());
+            cursor.setPosition(int(ViewFill::LineChars) - 3);
+            cursor.setPosition(int(ViewFill::LineChars) + 5, QTextCursor::KeepAnchor);
+            shown.setTextCursor(cursor);
+            const QString joined = cursor.selectedText().remove(QChar::ParagraphSeparator);
+            QCOMPARE(joined.size(), 7);
+            QCOMPARE(bytesOf(toolkit::selectedText(&shown)), bytesOf(cp932::encode(joined)));
+            shown.copy();
+            QCOMPARE(QGuiApplication::clipboard()->text(), joined);
+        }
     }
 
     // Edits made in the view while the text arrived, or another text put in meanwhile, do not
@@ -231,6 +320,128 @@ private slots:
         QVERIFY(waitForFill(fill));
         QVERIFY2(watch.longestMs() <= HoldLimitMs, qPrintable(QString::number(watch.longestMs())));
         QVERIFY(viewBytes(shown) == bytesOf(withCrLf(view(text))));
+    }
+
+    // One line of megabytes, put in whole or arriving in pieces, never holds the window: the
+    // view lays out and paints a block whole.
+    void longLineNeverHoldsTheWindow_data() {
+        QTest::addColumn<bool>("streamed");
+        QTest::newRow("put in") << false;
+        QTest::newRow("streamed") << true;
+    }
+
+    void longLineNeverHoldsTheWindow() {
+        QFETCH(bool, streamed);
+        const QByteArray line =
+            manyLines("minified:{\"\x93\xfa\x96\x7b\":[1,2]},", 4 * 1024 * 1024);
+        ResultView shown;
+        shown.setLineWrapMode(QPlainTextEdit::NoWrap);
+        shown.resize(400, 300);
+        shown.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown));
+        ViewFill fill(&shown, nullptr);
+        HoldWatch watch;
+        if (streamed) {
+            fill.startStream();
+            for (qsizetype at = 0; at < line.size(); at += 64 * 1024) {
+                fill.append(view(line.mid(at, 64 * 1024)));
+                QCoreApplication::processEvents();
+            }
+            fill.endStream(view(line));
+        } else {
+            fill.replace(ByteText(view(line)));
+        }
+        QVERIFY(waitForFill(fill));
+        // Painted at its end, as the user scrolls there.
+        shown.moveCursor(QTextCursor::End);
+        QTest::qWait(50);
+        QVERIFY2(watch.longestMs() <= HoldLimitMs, qPrintable(QString::number(watch.longestMs())));
+        QVERIFY(viewBytes(shown) == line);
+    }
+
+    // Editing a long line works on it as one line: Enter anywhere makes a real line break, and
+    // Backspace or Delete where the view has cut the line take a character as they would
+    // inside it. Undo gives the text back exactly.
+    void editingALongLineTreatsItAsOne_data() {
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray line = longLine();
+        const int chars = int(ViewFill::LineChars);
+        QTest::newRow("Enter inside a continuing block")
+            << chars + 11 << int(Qt::Key_Return)
+            << line.left(chars + 10) + "\r\n" + line.mid(chars + 10);
+        QTest::newRow("Enter at the start of a continuing block")
+            << chars + 1 << int(Qt::Key_Return) << line.left(chars) + "\r\n" + line.mid(chars);
+        QTest::newRow("Enter at the end of the block before")
+            << chars << int(Qt::Key_Return) << line.left(chars) + "\r\n" + line.mid(chars);
+        QTest::newRow("Backspace at the start of a continuing block")
+            << chars + 1 << int(Qt::Key_Backspace) << line.left(chars - 1) + line.mid(chars);
+        QTest::newRow("Delete at the end of the block before")
+            << chars << int(Qt::Key_Delete) << line.left(chars) + line.mid(chars + 1);
+    }
+
+    void editingALongLineTreatsItAsOne() {
+        QFETCH(int, at);
+        QFETCH(int, key);
+        QFETCH(QByteArray, expected);
+        const QByteArray line = longLine();
+        ResultView shown;
+        ViewFill fill(&shown, nullptr);
+        fill.replace(ByteText(view(line)));
+        fill.finish();
+        QTextCursor cursor(shown.document());
+        cursor.setPosition(at);
+        shown.setTextCursor(cursor);
+        QTest::keyClick(&shown, Qt::Key(key));
+        QCOMPARE(viewBytes(shown), expected);
+        shown.undo();
+        QCOMPARE(viewBytes(shown), line);
+    }
+
+    // Pasted line breaks start lines of their own, also inside a continuing block; joining a
+    // long line with the next keeps the long line whole.
+    void pastingAndJoiningAroundALongLine() {
+        const QByteArray line = longLine();
+        const int chars = int(ViewFill::LineChars);
+        ResultView shown;
+        ViewFill fill(&shown, nullptr);
+        fill.replace(ByteText(view(line + "\r\nnext")));
+        fill.finish();
+        QTextCursor cursor(shown.document());
+        cursor.setPosition(chars + 11);
+        shown.setTextCursor(cursor);
+        QGuiApplication::clipboard()->setText(QStringLiteral("P\nQ"));
+        shown.paste();
+        QCOMPARE(viewBytes(shown),
+                 line.left(chars + 10) + "P\r\nQ" + line.mid(chars + 10) + "\r\nnext");
+        shown.undo();
+        QCOMPARE(viewBytes(shown), line + "\r\nnext");
+
+        shown.moveCursor(QTextCursor::End);
+        shown.moveCursor(QTextCursor::StartOfBlock);
+        QTest::keyClick(&shown, Qt::Key_Backspace);
+        QCOMPARE(viewBytes(shown), line + "next");
+        shown.undo();
+        QCOMPARE(viewBytes(shown), line + "\r\nnext");
+    }
+
+    // A selection across the view's cut removed, and given back by undo.
+    void removingAcrossACutAndUndoing() {
+        const QByteArray line = longLine();
+        ResultView shown;
+        ViewFill fill(&shown, nullptr);
+        fill.replace(ByteText(view(line)));
+        fill.finish();
+        const int chars = int(ViewFill::LineChars);
+        QTextCursor cursor(shown.document());
+        cursor.setPosition(chars - 2);
+        cursor.setPosition(chars + 3, QTextCursor::KeepAnchor);
+        shown.setTextCursor(cursor);
+        QTest::keyClick(&shown, Qt::Key_Delete);
+        QCOMPARE(viewBytes(shown), line.left(chars - 2) + line.mid(chars + 2));
+        shown.undo();
+        QCOMPARE(viewBytes(shown), line);
     }
 
     // While a stream arrives the view follows its end, as long as the user leaves it there.

@@ -11,6 +11,7 @@
 #include "window/toolkit/OneLineEdit.h"
 #include "window/toolkit/PanelStatusBar.h"
 #include "window/toolkit/RadioGroup.h"
+#include "window/toolkit/ResultView.h"
 #include "window/toolkit/Toolkit.h"
 #include "window/toolkit/ViewFill.h"
 
@@ -140,7 +141,7 @@ void TForm1::createComponents() {
     imgIcon = place(new ClickLabel(pnlIcon), 2, 2, 32, 32);
     imgIcon->setAlignment(Qt::AlignCenter);
 
-    redResult = place(new QPlainTextEdit(pnlTerminal), 0, 80, 417, 137);
+    redResult = place(new ResultView(pnlTerminal), 0, 80, 417, 137);
     redResult->setLineWrapMode(QPlainTextEdit::NoWrap);
     redResult->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     redResult->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

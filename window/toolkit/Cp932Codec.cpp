@@ -211,4 +211,22 @@ bool isLeadByte(char byte) {
     return leadBytes[static_cast<unsigned char>(byte)];
 }
 
+// Steps through the units as decode() takes them.
+std::size_t wholeCharacters(std::string_view bytes) {
+    const auto* const data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    std::size_t at = 0;
+    while (at < size) {
+        const unsigned byte = data[at];
+        if (tables.singleByte[byte] != 0) {
+            ++at;
+        } else if (at + 1 < size) {
+            at += tables.pairUnits[byte << 8 | data[at + 1]] != 0 ? 2 : 1;
+        } else {
+            return leadBytes[byte] ? at : size;
+        }
+    }
+    return size;
+}
+
 } // namespace cp932

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <cstddef>
 #include <string_view>
 
 namespace cp932 {
@@ -27,5 +28,9 @@ inline constexpr char16_t RawByteBase = 0xF700;
 
 // Whether the byte starts a double-byte character when a byte follows it.
 bool isLeadByte(char byte);
+
+// The longest beginning of `bytes` that decodes alone as it does with more bytes after it: it
+// never ends between the two bytes of a character, nor after a lead byte that may get its trail.
+std::size_t wholeCharacters(std::string_view bytes);
 
 } // namespace cp932

@@ -7,6 +7,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <utility>
@@ -77,13 +80,40 @@ void insertItem(QComboBox* combo, int position, std::string_view bytes) {
 }
 
 ByteText viewText(const QPlainTextEdit* view) {
-    return fromViewString(view->toPlainText());
+    const QTextDocument* document = view->document();
+    return fromViewString(viewString(document, 0, document->characterCount() - 1));
 }
 
 ByteText selectedText(const QPlainTextEdit* view) {
-    QString s = view->textCursor().selectedText();
-    s.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return fromViewString(s);
+    const QTextCursor cursor = view->textCursor();
+    return fromViewString(
+        viewString(view->document(), cursor.selectionStart(), cursor.selectionEnd()));
+}
+
+QString viewString(const QTextDocument* document, int from, int to) {
+    QString s;
+    if (from >= to)
+        return s;
+    s.reserve(to - from);
+    // Blocks share a handful of formats: each is asked once.
+    int formatIndex = -1;
+    bool continued = false;
+    for (QTextBlock block = document->findBlock(from); block.isValid(); block = block.next()) {
+        const int start = block.position();
+        if (start > to)
+            break;
+        if (block.blockFormatIndex() != formatIndex) {
+            formatIndex = block.blockFormatIndex();
+            continued = block.blockFormat().boolProperty(ContinuedLine);
+        }
+        if (start > from && !continued)
+            s += QLatin1Char('\n');
+        const int begin = std::max(from, start) - start;
+        const int end = std::min(to, start + block.length() - 1) - start;
+        if (end > begin)
+            s += QStringView(block.text()).mid(begin, end - begin);
+    }
+    return s;
 }
 
 // Line breaks of the view's own text become "\n" for Qt, in one pass: QString::replace moves
@@ -107,6 +137,30 @@ QString viewString(std::string_view bytes) {
     }
     s.truncate(out - begin);
     return s;
+}
+
+void insertLines(QTextCursor& cursor, QStringView text) {
+    // Qt gives a new block the format of the block it is split from.
+    const auto found = std::find_if(text.begin(), text.end(), [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator;
+    });
+    const qsizetype lineBreak = found - text.begin();
+    if (found == text.end() || !cursor.blockFormat().boolProperty(ContinuedLine)) {
+        cursor.insertText(text.toString());
+        return;
+    }
+    cursor.insertText(text.left(lineBreak).toString());
+    QTextBlockFormat lineStart = cursor.blockFormat();
+    lineStart.clearProperty(ContinuedLine);
+    cursor.insertBlock(lineStart);
+    const bool crLf = text.mid(lineBreak, 2) == u"\r\n";
+    cursor.insertText(text.mid(lineBreak + (crLf ? 2 : 1)).toString());
+}
+
+void continueLine(QTextCursor& cursor) {
+    QTextBlockFormat continued = cursor.blockFormat();
+    continued.setProperty(ContinuedLine, true);
+    cursor.insertBlock(continued);
 }
 
 void setApplicationTitle(std::string_view title) {

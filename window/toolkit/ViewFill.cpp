@@ -61,7 +61,6 @@ void ViewFill::append(std::string_view bytes) {
         streamSpoilt_ = true;
         ByteText().swap(pending_);
         offset_ = 0;
-        lineScanned_ = 0;
         return;
     }
     schedule();
@@ -98,7 +97,7 @@ void ViewFill::reset() {
     releasePaint();
     ByteText().swap(pending_);
     offset_ = 0;
-    lineScanned_ = 0;
+    lineChars_ = 0;
     afterCr_ = false;
     ended_ = true;
     streaming_ = false;
@@ -208,11 +207,16 @@ bool ViewFill::insertPiece() {
     const QString piece = takePiece();
     if (piece.isEmpty())
         return false;
+    const QStringView text(piece);
+    qsizetype from = 0;
+    auto next = continued_.begin();
     if (emptyView_) {
         // Leaves the cursor at the beginning, where putting the whole text in at once would.
-        view_->setPlainText(piece);
+        from = next != continued_.end() ? *next : piece.size();
+        view_->setPlainText(piece.left(from));
         emptyView_ = false;
-        return true;
+        if (from == piece.size())
+            return true;
     }
     // One edit block for the slice: the view lays out and reports its insertions once.
     if (!editBlock_) {
@@ -220,8 +224,36 @@ bool ViewFill::insertPiece() {
         editBlock_->beginEditBlock();
     }
     editBlock_->movePosition(QTextCursor::End);
-    editBlock_->insertText(piece);
+    for (; next != continued_.end(); ++next) {
+        if (*next > from)
+            toolkit::insertLines(*editBlock_, text.mid(from, *next - from));
+        toolkit::continueLine(*editBlock_);
+        from = *next;
+    }
+    if (from < piece.size())
+        toolkit::insertLines(*editBlock_, text.mid(from));
     return true;
+}
+
+// Cuts a line after LineChars characters where a character begins: never inside a surrogate
+// pair, nor before the mark of a duplicate, which belongs to the character before it.
+void ViewFill::findCuts(const QString& piece) {
+    continued_.clear();
+    qsizetype run = lineChars_;
+    for (qsizetype i = 0; i < piece.size(); ++i) {
+        const QChar c = piece[i];
+        if (c == u'\n') {
+            run = 0;
+            continue;
+        }
+        if (run >= LineChars && !c.isLowSurrogate() &&
+            !(c.unicode() >= 0xFE00 && c.unicode() <= 0xFE0F)) {
+            continued_.push_back(i);
+            run = 0;
+        }
+        ++run;
+    }
+    lineChars_ = run;
 }
 
 QString ViewFill::takePiece() {
@@ -239,8 +271,8 @@ QString ViewFill::takePiece() {
     if (cut == 0)
         return {};
     QString piece = toolkit::viewString(rest.substr(0, cut));
+    findCuts(piece);
     offset_ += cut;
-    lineScanned_ = 0;
     afterCr_ = rest[cut - 1] == '\r';
     // Bytes put in are dropped now and then, so a long fill does not keep them all twice.
     if (offset_ >= PieceBytes * 16 && offset_ >= pending_.size() / 2) {
@@ -251,9 +283,8 @@ QString ViewFill::takePiece() {
 }
 
 // A piece ends after a line break, where text can always be decoded apart from what follows,
-// or at the end of the whole text. The view lays out a line anew at every insertion into it,
-// so a line longer than a piece goes in whole, once all of it is there.
-std::size_t ViewFill::pieceEnd(std::string_view rest) {
+// or at the end of the whole text. A line longer than a piece is cut between two characters.
+std::size_t ViewFill::pieceEnd(std::string_view rest) const {
     const std::size_t bounded = std::min(rest.size(), PieceBytes);
     std::size_t end = 0;
     std::size_t breaks = 0;
@@ -267,13 +298,10 @@ std::size_t ViewFill::pieceEnd(std::string_view rest) {
         return rest.size();
     if (end > 0)
         return end;
-    // Scanned once: a long line that grows piece by piece is not searched again from its start.
-    const std::size_t from = std::max(bounded, lineScanned_);
-    const std::size_t lineEnd = rest.find_first_of("\r\n", from);
-    if (lineEnd != std::string_view::npos)
-        return lineEnd + 1;
-    lineScanned_ = rest.size();
-    return ended_ ? rest.size() : 0;
+    // A stream's line shorter than a piece waits to be whole.
+    if (rest.size() < PieceBytes)
+        return 0;
+    return cp932::wholeCharacters(rest.substr(0, PieceBytes));
 }
 
 void ViewFill::closeEditBlock() {
@@ -306,7 +334,6 @@ void ViewFill::complete() {
     timer_.stop();
     ByteText().swap(pending_);
     offset_ = 0;
-    lineScanned_ = 0;
     if (undoHeld_) {
         view_->document()->setUndoRedoEnabled(undoWas_);
         undoHeld_ = false;

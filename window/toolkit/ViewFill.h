@@ -5,7 +5,8 @@
 //
 // The view always holds an exact beginning of the final text: lines are split at CR LF, lone
 // CR and lone LF, also where a CR and its LF or the two bytes of a character arrive apart.
-// Lines go in whole: one line of many megabytes costs the view a layout of its own in one go.
+// A line longer than LineChars goes in as several blocks (see toolkit::ContinuedLine), and a
+// line longer than a piece a piece at a time, so that no line costs the view a long layout.
 
 #include "window/ByteText.h"
 
@@ -59,6 +60,8 @@ public:
     static constexpr int SliceMs = 15;
     static constexpr std::size_t PieceBytes = 256 * 1024;
     static constexpr std::size_t PieceLines = 4096;
+    // The longest block: the view lays out each block it shows whole, some twenty at a time.
+    static constexpr qsizetype LineChars = 1024;
     static constexpr int PaintEveryMs = 50;
     // A view of at least so many lines is emptied by swapping in an empty document.
     static constexpr int RetireBlocks = 50'000;
@@ -71,7 +74,8 @@ private:
     void fillSlice(bool unbounded);
     bool insertPiece();
     QString takePiece();
-    std::size_t pieceEnd(std::string_view rest);
+    std::size_t pieceEnd(std::string_view rest) const;
+    void findCuts(const QString& piece);
     void closeEditBlock();
     void holdPaint();
     void releasePaint();
@@ -86,8 +90,10 @@ private:
     // Bytes not yet in the view start at offset_.
     ByteText pending_;
     std::size_t offset_ = 0;
-    // So many bytes from offset_ on are known to hold no line break.
-    std::size_t lineScanned_ = 0;
+    // Characters in the view's last block.
+    qsizetype lineChars_ = 0;
+    // Where in the piece being put in blocks begin that continue a line.
+    std::vector<qsizetype> continued_;
     // The last byte put in was a CR: an LF right after it belongs to the same line break.
     bool afterCr_ = false;
     // No more bytes will come after those pending.
