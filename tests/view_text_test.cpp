@@ -379,6 +379,9 @@ private slots:
             << chars + 1 << int(Qt::Key_Backspace) << line.left(chars - 1) + line.mid(chars);
         QTest::newRow("Delete at the end of the block before")
             << chars << int(Qt::Key_Delete) << line.left(chars) + line.mid(chars + 1);
+        QTest::newRow("Shift+Enter inside a continuing block")
+            << chars + 11 << (int(Qt::Key_Return) | int(Qt::ShiftModifier))
+            << line.left(chars + 10) + "\r\n" + line.mid(chars + 10);
     }
 
     void editingALongLineTreatsItAsOne() {
@@ -393,7 +396,8 @@ private slots:
         QTextCursor cursor(shown.document());
         cursor.setPosition(at);
         shown.setTextCursor(cursor);
-        QTest::keyClick(&shown, Qt::Key(key));
+        QTest::keyClick(&shown, Qt::Key(key & ~Qt::KeyboardModifierMask),
+                        Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
         QCOMPARE(viewBytes(shown), expected);
         shown.undo();
         QCOMPARE(viewBytes(shown), line);

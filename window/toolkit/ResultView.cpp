@@ -38,9 +38,14 @@ void ResultView::keyPressEvent(QKeyEvent* event) {
     QTextCursor cursor = textCursor();
     const int key = event->key();
     const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (isReadOnly() || modifiers != Qt::NoModifier)
+    if (isReadOnly())
         return QPlainTextEdit::keyPressEvent(event);
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    // Shift+Enter too: Qt would put in a line separator, which no code page 932 byte stands for.
+    const bool lineBreak = (key == Qt::Key_Return || key == Qt::Key_Enter) &&
+                           (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier);
+    if (!lineBreak && modifiers != Qt::NoModifier)
+        return QPlainTextEdit::keyPressEvent(event);
+    if (lineBreak) {
         // Split from a block that continues a line, the new block would continue it too.
         cursor.beginEditBlock();
         cursor.removeSelectedText();
