@@ -2,6 +2,7 @@
 // keeps the shape that step relies on.
 
 #include "window/Settings.h"
+#include "window/TextLines.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -54,8 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // The lines are all the parse sees: the same lines with other line ends say the same.
+    // A NUL byte ends the text.
     std::string rejoined;
-    for (const std::string& line : splitSettingsLines(file)) {
+    for (const std::string_view line : splitLines(file.substr(0, file.find('\0')))) {
         rejoined += line;
         rejoined += "\n";
     }

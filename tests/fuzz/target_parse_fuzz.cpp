@@ -4,6 +4,7 @@
 // box text. Without an LF the whole input is the URL box text and no proxy is set.
 
 #include "request/TargetParse.h"
+#include "request/TextRules.h"
 
 #include <algorithm>
 #include <cstddef>
