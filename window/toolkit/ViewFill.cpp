@@ -8,6 +8,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -18,12 +20,25 @@ namespace {
 // still show at once.
 constexpr std::size_t StreamBatchBytes = 64 * 1024;
 constexpr int StreamWaitMs = 20;
+// A stream that arrives faster than the view takes it waits while a slice goes in, so that what
+// is left to put in when the stream ends takes a few hundredths of a second at most. The view's
+// cost is mostly by the line.
+constexpr std::size_t StreamAheadBytes = 1024 * 1024;
+constexpr std::size_t StreamAheadBreaks = 8192;
+// What the view is given each time a piece arrives while the stream is ahead: short, since the
+// slice that follows from the event loop comes right after.
+constexpr int CatchUpMs = 5;
+
+std::size_t lineBreakBytes(std::string_view bytes) {
+    return static_cast<std::size_t>(
+        std::count_if(bytes.begin(), bytes.end(), [](char c) { return c == '\r' || c == '\n'; }));
+}
 
 } // namespace
 
 ViewFill::ViewFill(QPlainTextEdit* view, QObject* parent) : QObject(parent), view_(view) {
     timer_.setSingleShot(true);
-    connect(&timer_, &QTimer::timeout, this, [this] { fillSlice(false); });
+    connect(&timer_, &QTimer::timeout, this, [this] { fillSlice(SliceMs); });
     watchDocument();
 }
 
@@ -39,7 +54,7 @@ void ViewFill::setOnDone(std::function<void()> onDone) {
 void ViewFill::replace(ByteText bytes) {
     reset();
     pending_ = std::move(bytes);
-    fillSlice(false);
+    fillSlice(SliceMs);
 }
 
 void ViewFill::startStream() {
@@ -61,9 +76,14 @@ void ViewFill::append(std::string_view bytes) {
         streamSpoilt_ = true;
         ByteText().swap(pending_);
         offset_ = 0;
+        breaksUnread_ = 0;
         return;
     }
-    schedule();
+    breaksUnread_ += lineBreakBytes(bytes);
+    if (unread() > StreamAheadBytes || breaksUnread_ > StreamAheadBreaks)
+        fillSlice(CatchUpMs);
+    else
+        schedule();
 }
 
 void ViewFill::endStream(std::string_view whole) {
@@ -85,11 +105,11 @@ void ViewFill::endStream(std::string_view whole) {
     ended_ = true;
     // As when the whole text is put in at once: the cursor and the view at the beginning.
     view_->moveCursor(QTextCursor::Start);
-    fillSlice(false);
+    fillSlice(SliceMs);
 }
 
 void ViewFill::finish() {
-    fillSlice(true);
+    fillSlice(std::numeric_limits<int>::max());
 }
 
 void ViewFill::reset() {
@@ -97,6 +117,7 @@ void ViewFill::reset() {
     releasePaint();
     ByteText().swap(pending_);
     offset_ = 0;
+    breaksUnread_ = 0;
     lineChars_ = 0;
     afterCr_ = false;
     ended_ = true;
@@ -171,7 +192,7 @@ void ViewFill::schedule() {
         timer_.start(0);
 }
 
-void ViewFill::fillSlice(bool unbounded) {
+void ViewFill::fillSlice(int budgetMs) {
     if (!active_)
         return;
     timer_.stop();
@@ -183,7 +204,7 @@ void ViewFill::fillSlice(bool unbounded) {
         const bool follow = streaming_ && bar->value() == bar->maximum();
         inserting_ = true;
         holdPaint();
-        while ((unbounded || !clock.hasExpired(SliceMs)) && insertPiece())
+        while (!clock.hasExpired(budgetMs) && insertPiece())
             progressed = true;
         closeEditBlock();
         inserting_ = false;
@@ -263,6 +284,8 @@ QString ViewFill::takePiece() {
         if (rest.front() == '\n') {
             rest.remove_prefix(1);
             ++offset_;
+            if (streaming_)
+                --breaksUnread_;
         }
     }
     if (rest.empty())
@@ -273,6 +296,8 @@ QString ViewFill::takePiece() {
     QString piece = toolkit::viewString(rest.substr(0, cut));
     findCuts(piece);
     offset_ += cut;
+    if (streaming_)
+        breaksUnread_ -= lineBreakBytes(rest.substr(0, cut));
     afterCr_ = rest[cut - 1] == '\r';
     // Bytes put in are dropped now and then, so a long fill does not keep them all twice.
     if (offset_ >= PieceBytes * 16 && offset_ >= pending_.size() / 2) {

@@ -71,7 +71,7 @@ private:
     void watchDocument();
     void emptyTheView();
     void schedule();
-    void fillSlice(bool unbounded);
+    void fillSlice(int budgetMs);
     bool insertPiece();
     QString takePiece();
     std::size_t pieceEnd(std::string_view rest) const;
@@ -90,6 +90,8 @@ private:
     // Bytes not yet in the view start at offset_.
     ByteText pending_;
     std::size_t offset_ = 0;
+    // Line break bytes among those, while a stream arrives.
+    std::size_t breaksUnread_ = 0;
     // Characters in the view's last block.
     qsizetype lineChars_ = 0;
     // Where in the piece being put in blocks begin that continue a line.

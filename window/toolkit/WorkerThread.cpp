@@ -2,7 +2,10 @@
 
 #include <QSocketNotifier>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <pthread.h>
@@ -80,6 +83,36 @@ bool WorkerThread::finished() const {
     return finished_;
 }
 
+namespace {
+
+// A body that reports often (a chunk of an answer every few microseconds) would spend most of
+// its time in the two wake-ups of each call: the window's thread sleeping until a call comes,
+// the body sleeping until it is done. Each side first watches for the other for a moment.
+constexpr auto WatchBeforeSleep = std::chrono::microseconds(300);
+// Calls that follow one another closely are served together, for at most this long before the
+// window's thread goes back to its other events.
+constexpr auto ServeTogether = std::chrono::milliseconds(2);
+
+// Tells the processor that this is a wait loop.
+void cpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Watches `state` without the lock until it is `wanted` or `limit` has passed.
+template <typename State>
+void watchFor(const std::atomic<State>& state, State wanted,
+              std::chrono::steady_clock::time_point limit) {
+    while (state.load(std::memory_order_acquire) != wanted &&
+           std::chrono::steady_clock::now() < limit)
+        cpuRelax();
+}
+
+} // namespace
+
 bool WorkerThread::Synchronize(const std::function<void()>& fn) {
     if (std::this_thread::get_id() == windowThread_) {
         if (isAbandoned())
@@ -93,13 +126,20 @@ bool WorkerThread::Synchronize(const std::function<void()>& fn) {
     pendingCall_ = &fn;
     callState_ = CallState::Posted;
     callFailure_ = nullptr;
-    wakeWindowThread();
+    if (!serving_)
+        wakeWindowThread();
     changed_.notify_all();
     // A call the window's thread has begun is waited for even when abandoned meanwhile: it
     // still uses fn, which lives on this thread's stack.
-    changed_.wait(lock, [this] {
+    const auto over = [this] {
         return callState_ == CallState::Done || (abandoned_ && callState_ != CallState::Running);
-    });
+    };
+    if (!over()) {
+        lock.unlock();
+        watchFor(callState_, CallState::Done, std::chrono::steady_clock::now() + WatchBeforeSleep);
+        lock.lock();
+        changed_.wait(lock, over);
+    }
     const bool ran = callState_ == CallState::Done;
     pendingCall_ = nullptr;
     callState_ = CallState::None;
@@ -129,28 +169,39 @@ void WorkerThread::run() {
 }
 
 void WorkerThread::runPendingCall() {
-    std::uint64_t wakeCount = 0;
-    [[maybe_unused]] const auto drained = ::read(wakeFd_, &wakeCount, sizeof wakeCount);
-    const std::function<void()>* call = nullptr;
-    {
-        const std::lock_guard lock(mutex_);
+    const auto serveUntil = std::chrono::steady_clock::now() + ServeTogether;
+    std::unique_lock lock(mutex_);
+    serving_ = true;
+    while (std::chrono::steady_clock::now() < serveUntil) {
+        if (callState_ != CallState::Posted) {
+            lock.unlock();
+            const auto watchUntil =
+                std::min(serveUntil, std::chrono::steady_clock::now() + WatchBeforeSleep);
+            watchFor(callState_, CallState::Posted, watchUntil);
+            lock.lock();
+        }
         if (abandoned_ || callState_ != CallState::Posted)
-            return;
+            break;
         callState_ = CallState::Running;
-        call = pendingCall_;
-    }
-    std::exception_ptr failure;
-    try {
-        (*call)();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    {
-        const std::lock_guard lock(mutex_);
+        const std::function<void()>* call = pendingCall_;
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            (*call)();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
         callFailure_ = std::move(failure);
         callState_ = CallState::Done;
+        changed_.notify_all();
     }
-    changed_.notify_all();
+    // A call posted from now on wakes the thread anew, and one left waiting does so now.
+    serving_ = false;
+    std::uint64_t wakeCount = 0;
+    [[maybe_unused]] const auto drained = ::read(wakeFd_, &wakeCount, sizeof wakeCount);
+    if (callState_ == CallState::Posted && !abandoned_)
+        wakeWindowThread();
 }
 
 void WorkerThread::wakeWindowThread() const {

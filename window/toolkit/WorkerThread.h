@@ -7,6 +7,7 @@
 // the threads passes under this object's own lock, so the hand-over is visible to race checkers
 // that cannot see inside the toolkit's event queue.
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -66,10 +67,13 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     const std::function<void()>* pendingCall_ = nullptr;
-    CallState callState_ = CallState::None;
+    // Changed under the lock; read without it only to watch for a change before waiting.
+    std::atomic<CallState> callState_ = CallState::None;
     std::exception_ptr callFailure_;
     bool abandoned_ = false;
     bool finished_ = false;
+    // The window's thread is serving calls and watches for the next one: no need to wake it.
+    bool serving_ = false;
 
     std::function<void()> onTerminate_;
     std::thread::id windowThread_;
