@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -19,6 +20,16 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
+
+// The longest the window's thread may go without serving its other events; sanitizers slow
+// every step.
+constexpr qint64 PromptMs = Sanitized ? 1000 : 100;
 
 class Probe final : public WorkerThread {
 public:
@@ -77,6 +88,48 @@ private slots:
         for (int i = 0; i < 20; ++i)
             expected[static_cast<std::size_t>(i)] = i;
         QCOMPARE(seen, expected);
+    }
+
+    // A body that reports as fast as it can: its calls are served together, yet every one in
+    // turn, none left waiting when a turn of serving ends, and the window's other events keep
+    // their place.
+    void callsWithoutPauseAreAllServedWhileTheWindowKeepsRunning() {
+        int made = 0;
+        int served = 0;
+        bool inOrder = true;
+        QEventLoop loop; // served without pauses, as the program's own loop does
+        Probe probe(
+            [&](Probe& self) {
+                // Longer than the window may be held.
+                const auto until = std::chrono::steady_clock::now() + 300ms;
+                for (; std::chrono::steady_clock::now() < until; ++made)
+                    self.runOnWindow([&, i = made] { inOrder = inOrder && served++ == i; });
+            },
+            true);
+        bool ended = false;
+        probe.setOnTerminate([&] {
+            ended = true;
+            loop.quit();
+        });
+        QTimer::singleShot(30'000, &loop, &QEventLoop::quit);
+        QElapsedTimer sinceTick;
+        qint64 longestGap = 0;
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, sinceTick.restart());
+        });
+        sinceTick.start();
+        ticker.start(1);
+        probe.start();
+        loop.exec();
+        ticker.stop();
+        QVERIFY(ended);
+        probe.join();
+        QCOMPARE(served, made);
+        QVERIFY(made > 0);
+        QVERIFY(inOrder);
+        QVERIFY2(longestGap <= PromptMs, qPrintable(QStringLiteral("held %1 ms").arg(longestGap)));
     }
 
     void endOfRunHandlerRunsAfterTheBodyOnTheWindowThread() {

@@ -2,7 +2,6 @@
 
 #include <QSocketNotifier>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -175,9 +174,8 @@ void WorkerThread::runPendingCall() {
     while (std::chrono::steady_clock::now() < serveUntil) {
         if (callState_ != CallState::Posted) {
             lock.unlock();
-            const auto watchUntil =
-                std::min(serveUntil, std::chrono::steady_clock::now() + WatchBeforeSleep);
-            watchFor(callState_, CallState::Posted, watchUntil);
+            watchFor(callState_, CallState::Posted,
+                     std::chrono::steady_clock::now() + WatchBeforeSleep);
             lock.lock();
         }
         if (abandoned_ || callState_ != CallState::Posted)
@@ -196,12 +194,11 @@ void WorkerThread::runPendingCall() {
         callState_ = CallState::Done;
         changed_.notify_all();
     }
-    // A call posted from now on wakes the thread anew, and one left waiting does so now.
+    // Nothing is left posted (the lock is held since the last call was done or seen missing):
+    // a call posted from now on wakes the thread anew.
     serving_ = false;
     std::uint64_t wakeCount = 0;
     [[maybe_unused]] const auto drained = ::read(wakeFd_, &wakeCount, sizeof wakeCount);
-    if (callState_ == CallState::Posted && !abandoned_)
-        wakeWindowThread();
 }
 
 void WorkerThread::wakeWindowThread() const {
