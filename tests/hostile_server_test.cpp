@@ -4,6 +4,7 @@
 // answer limit), gives the window back, and leaves no thread, socket or descriptor behind.
 
 #include "support/ByteConversions.h"
+#include "support/HoldLimit.h"
 #include "support/RunHarness.h"
 #include "support/ScriptedServer.h"
 #include "transfer/SharedTransfer.h"
@@ -27,15 +28,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool Sanitized = true;
-#else
-constexpr bool Sanitized = false;
-#endif
-
-// The longest a cancel may take to give the window back; sanitizers slow every step.
-constexpr qint64 PromptMs = Sanitized ? 1000 : 100;
 
 const QString Error = QStringLiteral("エラー");
 const QString Cancelled = QStringLiteral("中止");
@@ -181,11 +173,11 @@ private slots:
         if (cancelAfterMs >= 0) {
             const CancelTimes took = cancelWhileReceiving(cancelAfterMs);
             QVERIFY(took.stopped >= 0 && took.idle >= 0);
-            QVERIFY2(took.stopped <= PromptMs,
+            QVERIFY2(took.stopped <= HoldLimitMs,
                      qPrintable(QStringLiteral("stopped after %1 ms").arg(took.stopped)));
             qInfo("cancelled after %d ms: stopped after %lld ms, idle after %lld ms", cancelAfterMs,
                   took.stopped, took.idle);
-            QVERIFY2(took.idle <= PromptMs,
+            QVERIFY2(took.idle <= HoldLimitMs,
                      qPrintable(QStringLiteral("idle after %1 ms").arg(took.idle)));
         } else {
             QVERIFY(waitForRunEnd(*form, 60'000));

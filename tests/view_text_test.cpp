@@ -2,6 +2,7 @@
 // pieces, and texts of very many lines put in without holding the window.
 
 #include "support/ByteConversions.h"
+#include "support/HoldLimit.h"
 #include "support/ModalDriver.h"
 #include "support/RunHarness.h"
 #include "support/ScriptedServer.h"
@@ -31,14 +32,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// The window's promise: no moment holds its event loop longer than this. Sanitizer builds run
-// the program's own code several times slower.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-constexpr qint64 HoldLimitMs = 400;
-#else
-constexpr qint64 HoldLimitMs = 100;
-#endif
 
 QByteArray viewBytes(const QPlainTextEdit& view) {
     return bytesOf(toolkit::viewText(&view));

@@ -1,6 +1,7 @@
 // The thread facility: run-and-wait on the window's thread, the end-of-run handler, and
 // abandoning a thread whose window goes away.
 
+#include "support/HoldLimit.h"
 #include "support/RunHarness.h"
 #include "window/toolkit/WorkerThread.h"
 
@@ -20,16 +21,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool Sanitized = true;
-#else
-constexpr bool Sanitized = false;
-#endif
-
-// The longest the window's thread may go without serving its other events; sanitizers slow
-// every step.
-constexpr qint64 PromptMs = Sanitized ? 1000 : 100;
 
 class Probe final : public WorkerThread {
 public:
@@ -116,9 +107,8 @@ private slots:
         qint64 longestGap = 0;
         QTimer ticker;
         ticker.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longestGap = std::max(longestGap, sinceTick.restart());
-        });
+        QObject::connect(&ticker, &QTimer::timeout,
+                         [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
         sinceTick.start();
         ticker.start(1);
         probe.start();
@@ -129,7 +119,8 @@ private slots:
         QCOMPARE(served, made);
         QVERIFY(made > 0);
         QVERIFY(inOrder);
-        QVERIFY2(longestGap <= PromptMs, qPrintable(QStringLiteral("held %1 ms").arg(longestGap)));
+        QVERIFY2(longestGap <= HoldLimitMs,
+                 qPrintable(QStringLiteral("held %1 ms").arg(longestGap)));
     }
 
     void endOfRunHandlerRunsAfterTheBodyOnTheWindowThread() {
