@@ -3,9 +3,10 @@
 // reaches the window only through run-and-wait calls, which run on the window's thread while
 // the body waits.
 //
-// The window's thread is woken through a descriptor it watches, and every value handed between
-// the threads passes under this object's own lock, so the hand-over is visible to race checkers
-// that cannot see inside the toolkit's event queue.
+// The window's thread is woken through a descriptor it watches and serves calls that follow one
+// another closely in one turn. Every value handed between the threads passes under this
+// object's own lock, so the hand-over is visible to race checkers that cannot see inside the
+// toolkit's event queue.
 
 #include <atomic>
 #include <condition_variable>
