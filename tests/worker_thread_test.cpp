@@ -123,6 +123,21 @@ private slots:
                  qPrintable(QStringLiteral("held %1 ms").arg(longestGap)));
     }
 
+    // The run's end reaches the window in a turn of its event loop of its own: a loop left
+    // during the body's last call does not run the handler on its way out.
+    void endOfRunHandlerWaitsForATurnOfItsOwn() {
+        QEventLoop loop;
+        int handlerRuns = 0;
+        Probe probe([&](Probe& self) { self.runOnWindow([&] { loop.quit(); }); }, true);
+        probe.setOnTerminate([&] { ++handlerRuns; });
+        probe.start();
+        QTimer::singleShot(10'000, &loop, &QEventLoop::quit);
+        loop.exec();
+        QCOMPARE(handlerRuns, 0);
+        probe.join();
+        QCOMPARE(handlerRuns, 1);
+    }
+
     void endOfRunHandlerRunsAfterTheBodyOnTheWindowThread() {
         bool bodyReturned = false;
         bool handlerSawBodyReturned = false;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <pthread.h>
+#include <sched.h>
 #include <stdexcept>
 #include <string>
 #include <sys/eventfd.h>
@@ -86,8 +87,19 @@ namespace {
 
 // A body that reports often (a chunk of an answer every few microseconds) would spend most of
 // its time in the two wake-ups of each call: the window's thread sleeping until a call comes,
-// the body sleeping until it is done. Each side first watches for the other for a moment.
-constexpr auto WatchBeforeSleep = std::chrono::microseconds(300);
+// the body sleeping until it is done. Each side first watches for the other for a moment,
+// unless the process has a single processor, where the other side cannot move meanwhile.
+std::chrono::microseconds watchBeforeSleep() {
+    static const std::chrono::microseconds watch = [] {
+        cpu_set_t processors;
+        CPU_ZERO(&processors);
+        const bool several = ::sched_getaffinity(0, sizeof processors, &processors) == 0 &&
+                             CPU_COUNT(&processors) > 1;
+        return std::chrono::microseconds(several ? 300 : 0);
+    }();
+    return watch;
+}
+
 // Calls that follow one another closely are served together, for at most this long before the
 // window's thread goes back to its other events.
 constexpr auto ServeTogether = std::chrono::milliseconds(2);
@@ -113,6 +125,10 @@ void watchFor(const std::atomic<State>& state, State wanted,
 } // namespace
 
 bool WorkerThread::Synchronize(const std::function<void()>& fn) {
+    return runOnWindowThread(fn, false);
+}
+
+bool WorkerThread::runOnWindowThread(const std::function<void()>& fn, bool ownTurn) {
     if (std::this_thread::get_id() == windowThread_) {
         if (isAbandoned())
             return false;
@@ -123,6 +139,7 @@ bool WorkerThread::Synchronize(const std::function<void()>& fn) {
     if (abandoned_)
         return false;
     pendingCall_ = &fn;
+    pendingOwnTurn_ = ownTurn;
     callState_ = CallState::Posted;
     callFailure_ = nullptr;
     if (!serving_)
@@ -135,7 +152,8 @@ bool WorkerThread::Synchronize(const std::function<void()>& fn) {
     };
     if (!over()) {
         lock.unlock();
-        watchFor(callState_, CallState::Done, std::chrono::steady_clock::now() + WatchBeforeSleep);
+        watchFor(callState_, CallState::Done,
+                 std::chrono::steady_clock::now() + watchBeforeSleep());
         lock.lock();
         changed_.wait(lock, over);
     }
@@ -155,7 +173,8 @@ void WorkerThread::run() {
     }
     if (onTerminate_) {
         try {
-            Synchronize(onTerminate_);
+            // In a turn of the event loop of its own, as the run's end comes to the window.
+            runOnWindowThread(onTerminate_, true);
         } catch (...) {
             // The handler's failure is the window's to show; the thread is done either way.
         }
@@ -171,14 +190,14 @@ void WorkerThread::runPendingCall() {
     const auto serveUntil = std::chrono::steady_clock::now() + ServeTogether;
     std::unique_lock lock(mutex_);
     serving_ = true;
-    while (std::chrono::steady_clock::now() < serveUntil) {
+    for (bool first = true; std::chrono::steady_clock::now() < serveUntil; first = false) {
         if (callState_ != CallState::Posted) {
             lock.unlock();
             watchFor(callState_, CallState::Posted,
-                     std::chrono::steady_clock::now() + WatchBeforeSleep);
+                     std::chrono::steady_clock::now() + watchBeforeSleep());
             lock.lock();
         }
-        if (abandoned_ || callState_ != CallState::Posted)
+        if (abandoned_ || callState_ != CallState::Posted || (pendingOwnTurn_ && !first))
             break;
         callState_ = CallState::Running;
         const std::function<void()>* call = pendingCall_;
@@ -194,11 +213,12 @@ void WorkerThread::runPendingCall() {
         callState_ = CallState::Done;
         changed_.notify_all();
     }
-    // Nothing is left posted (the lock is held since the last call was done or seen missing):
-    // a call posted from now on wakes the thread anew.
+    // A call posted from now on wakes the thread anew, and one left for its own turn does so now.
     serving_ = false;
     std::uint64_t wakeCount = 0;
     [[maybe_unused]] const auto drained = ::read(wakeFd_, &wakeCount, sizeof wakeCount);
+    if (callState_ == CallState::Posted && !abandoned_)
+        wakeWindowThread();
 }
 
 void WorkerThread::wakeWindowThread() const {

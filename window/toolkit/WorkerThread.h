@@ -62,12 +62,15 @@ private:
     enum class CallState { None, Posted, Running, Done };
 
     void run();
+    bool runOnWindowThread(const std::function<void()>& fn, bool ownTurn);
     void runPendingCall();
     void wakeWindowThread() const;
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     const std::function<void()>* pendingCall_ = nullptr;
+    // The pending call is not served in a turn with calls before it.
+    bool pendingOwnTurn_ = false;
     // Changed under the lock; read without it only to watch for a change before waiting.
     std::atomic<CallState> callState_ = CallState::None;
     std::exception_ptr callFailure_;
