@@ -1,8 +1,9 @@
 // The editing commands on a shown window: which control each command reaches, what the menus
 // offer, and the Edit menu's shortcuts taken ahead of the focused control.
 
-#include "window/toolkit/ClickLabel.h"
+#include "support/RunHarness.h"
 #include "window/Form1.h"
+#include "window/toolkit/ClickLabel.h"
 #include "window/toolkit/RadioGroup.h"
 #include "window/toolkit/Toolkit.h"
 
@@ -177,11 +178,7 @@ class EditingTest : public QObject {
     void pressCtrl(Qt::Key key) { QTest::keyClick(form->windowHandle(), key, Qt::ControlModifier); }
 
 private slots:
-    void init() {
-        form = std::make_unique<TForm1>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    }
+    void init() { QVERIFY(openFreshWindow(form)); }
     void cleanup() { form.reset(); }
 
     void commandsReachTheFocusedControlOrTheUrlBox_data() {

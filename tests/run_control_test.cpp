@@ -6,12 +6,11 @@
 #include "support/Waiting.h"
 #include "transfer/SharedTransfer.h"
 #include "transfer/Sockets.h"
-#include "window/toolkit/ClickLabel.h"
 #include "window/Form1.h"
-#include "window/toolkit/ImageList.h"
 #include "window/Pictures.h"
+#include "window/toolkit/ClickLabel.h"
+#include "window/toolkit/ImageList.h"
 #include "window/toolkit/RadioGroup.h"
-#include "window/SharedSettings.h"
 #include "window/toolkit/Toolkit.h"
 
 #include <QAction>
@@ -103,12 +102,7 @@ class RunControlTest : public QObject {
     }
 
 private slots:
-    void init() {
-        ExtraHeaders.clear();
-        form = std::make_unique<TForm1>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    }
+    void init() { QVERIFY(openFreshWindow(form)); }
 
     void cleanup() {
         form.reset();

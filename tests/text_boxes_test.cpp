@@ -5,7 +5,6 @@
 #include "support/RunHarness.h"
 #include "support/ScriptedServer.h"
 #include "window/Form1.h"
-#include "window/SharedSettings.h"
 #include "window/toolkit/ClickLabel.h"
 #include "window/toolkit/Toolkit.h"
 
@@ -60,12 +59,7 @@ class TextBoxesTest : public QObject {
     }
 
 private slots:
-    void init() {
-        ExtraHeaders.clear();
-        form = std::make_unique<TForm1>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    }
+    void init() { QVERIFY(openFreshWindow(form)); }
 
     void cleanup() {
         form.reset();

@@ -2,6 +2,7 @@
 
 #include "transfer/Sockets.h"
 #include "window/Form1.h"
+#include "window/SharedSettings.h"
 #include "window/toolkit/PanelStatusBar.h"
 #include "window/toolkit/Toolkit.h"
 #include "window/toolkit/ViewFill.h"
@@ -40,6 +41,13 @@ bool StageRecorder::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool openFreshWindow(std::unique_ptr<TForm1>& form) {
+    ExtraHeaders.clear();
+    form = std::make_unique<TForm1>();
+    form->show();
+    return QTest::qWaitForWindowActive(form.get());
 }
 
 void typeUrl(TForm1& form, std::string_view url) {

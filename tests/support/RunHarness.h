@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,9 @@ private:
     QList<Texts> seen_;
     std::function<void(const Texts&)> onNewTexts_;
 };
+
+// A new window in `form`, shown and active, with no extra headers left from an earlier case.
+bool openFreshWindow(std::unique_ptr<TForm1>& form);
 
 // Puts bytes into the URL box as the user's typing does: the target parse runs.
 void typeUrl(TForm1& form, std::string_view url);
