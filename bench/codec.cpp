@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Throughput of the code page 932 codec on a large answer of mixed Japanese and ASCII text.
 
 #include "window/toolkit/Cp932Codec.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Per-keystroke cost of the URL box handler path (text set -> edtServer, edtRequest, btnExec)
 // beside the cost of the pure parse and composition alone.
 

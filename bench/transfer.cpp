@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a whole run costs beside its two floors, for answers of 1, 16, 64 and 256 MB served from
 // a loopback server on a thread of this process:
 //   (a) a plain blocking read of the same bytes over loopback (the network's floor),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's request-composition handlers: target parse, proxy edit mode, request line.
 
 #include "request/RequestLine.h"

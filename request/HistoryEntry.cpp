@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "request/HistoryEntry.h"
 
 #include "request/TargetParse.h"

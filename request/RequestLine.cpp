@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "request/RequestLine.h"
 
 std::string composeRequestLine(const RequestChoice& choice, std::string_view target,

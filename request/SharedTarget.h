@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the next request goes; written only by the target parse, on the window's thread.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where a request goes: the parse of the URL box text and the proxy address.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Byte rules of program text shared by the request and settings parses. Bytes from 0x80 up are
 // code page 932 text: never a blank, never a control byte and never a letter.

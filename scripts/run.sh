@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Sets up, builds and starts Vostrelline.
 set -eu
 cd "$(dirname "$0")/.."

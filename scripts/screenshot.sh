@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds Vostrelline, shows its window on a virtual X server and saves it as docs/screenshot.png.
 # VOSTRELLINE_BUILD_DIR names another build directory than build.
 set -eu

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages the build, the tests and the window need, only those missing.
 set -eu
 # qt6-translations-l10n: Qt's own dialogs and menus in Japanese. python3, xdotool, xclip, x11-utils, openbox and

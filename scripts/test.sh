@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Sets up, builds and runs every test: plain build, then AddressSanitizer+UBSan, then ThreadSanitizer,
 # then each fuzz target for VOSTRELLINE_FUZZ_SECONDS (default 60) under AddressSanitizer+UBSan.
 # VOSTRELLINE_QUICK=1 runs the plain build only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Font, colour, About and the icon's double click on a real window, with the dialogs
 // driven as a user would.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Clicks and double clicks on the icon and the labels, counted as the Windows-style toolkit
 // counts them: a double click is one click followed by one double click, never a second click.
 // The mouse events come in the order Qt delivers a real double click: press, release, then a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The File menu on a real window: file dialogs driven as a user would, the names they keep,
 // the title, and the bytes that reach the disk.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editing commands on a shown window: which control each command reaches, what the menus
 // offer, and the Edit menu's shortcuts taken ahead of the focused control.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/ByteConversions.h"
 #include "window/FileBytes.h"
 

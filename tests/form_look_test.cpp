@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the window shows at the form's sizes, read back from the rendered controls: whole
 // lines of text in the displays and the status bar, radio groups with the caption on their
 // frame, and the default button.

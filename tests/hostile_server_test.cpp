@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Servers that misbehave on purpose: an answer that never ends, one that trickles, one that
 // never comes, one cut off by a reset, and answers of extreme shape; and runs that fail in a
 // way no step foresees. Every run ends in its stage with each received byte kept (up to the

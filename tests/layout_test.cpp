@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's layout rules on a real window: the design figures, the minimum height, the
 // button panel, and growing with the window. Each case runs before and after the first show,
 // since Qt delivers a hidden widget's resize events only when it is shown.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Qt's own texts in the window come in Japanese: the standard context menus of the URL box,
 // the proxy field and the displays, the titles of the four dialogs and the dialog buttons.
 

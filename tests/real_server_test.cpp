@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole runs of the real window against a real nginx and a real tinyproxy on loopback, started by
 // the test fixture: what goes on the wire, what comes back, and what the window shows.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "request/RequestLine.h"
 #include "request/TargetParse.h"
 #include "support/ByteConversions.h"

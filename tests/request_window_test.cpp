@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The request handlers on a real window: keystroke by keystroke, proxy edit mode, menu mirroring.
 
 #include "request/SharedTarget.h"

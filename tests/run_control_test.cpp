@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting, watching, cancelling and ending runs from the window: the states of the controls,
 // one run at a time, the URL history, the title, the running icon and closing mid-run.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/ByteConversions.h"
 #include "support/SampleSettings.h"
 #include "window/Settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings file applied to a real window: at start-up and again as New does it.
 // The file lies beside the test executable, where the program looks for its own.
 

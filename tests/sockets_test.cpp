@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The socket layer against real loopback peers. The peer side uses plain POSIX calls so the
 // layer is never tested against itself.
 

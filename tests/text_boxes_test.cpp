@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The URL box and the proxy field as the user sees them: execute sends the line the window
 // shows, typed text is taken as typed, texts of any length are kept whole, and a one-line box
 // keeps the first line of a text with line breaks. Checked on the wire at loopback servers.

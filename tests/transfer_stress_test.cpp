@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Many runs in a row, cancelled at random moments: every run ends, and none leaves a thread,
 // a socket or a descriptor behind.
 

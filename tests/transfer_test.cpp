@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One run through the real window against loopback peers: the bytes on the wire, the stages
 // and their texts, how the answer arrives, and every way a run ends.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Byte text into the plain-text view and back: line breaks in and out, text that arrives in
 // pieces, and texts of very many lines put in without holding the window.
 

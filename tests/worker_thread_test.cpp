@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The thread facility: run-and-wait on the window's thread, the end-of-run handler, and
 // abandoning a thread whose window goes away.
 

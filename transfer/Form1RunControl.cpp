@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting, watching, cancelling and ending a run.
 
 #include "request/HistoryEntry.h"

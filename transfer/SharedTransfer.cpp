@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "transfer/SharedTransfer.h"
 
 std::atomic<SocketHandle> ActiveSocket{InvalidSocket};

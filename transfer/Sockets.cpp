@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "transfer/Sockets.h"
 
 #include <arpa/inet.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Blocking IPv4 stream sockets with the calls the transfer thread makes, shaped like the
 // classic socket library so that the thread body reads like its steps.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "transfer/TSockThread.h"
 
 #include "request/SharedTarget.h"

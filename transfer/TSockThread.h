@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The worker of one run: connects to the server the target parse chose, sends the request,
 // collects the whole answer and reports every stage to the window.

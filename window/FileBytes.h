@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Reading whole files as bytes, with failures told apart the way the window reports them.
 // Paths are in the platform's encoding (UTF-8 file names on Linux).

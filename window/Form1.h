@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's only window. Its handlers live beside their subsystem:
 // request/Form1Request.cpp, transfer/Form1RunControl.cpp and window/Form1*.cpp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Font, colour, help items, About and opening the URL with the desktop.
 
 #include "request/TargetParse.h"

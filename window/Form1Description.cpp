@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The form description of TForm1: every control, menu and component with its place,
 // text and first state, and the table of event bindings with the window events that reach
 // handlers.

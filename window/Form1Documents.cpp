@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The result text as a document: new, open, save, save as, exit.
 
 #include "transfer/SharedTransfer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Editing commands of the Edit menu and the result view's pop-up menu. A command acts on the
 // listed control that has the focus, else on the URL box; the focus is never moved.
 

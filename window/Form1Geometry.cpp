@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's size and place: the client area below the menu bar, the whole window, and
 // where on the screens it shows.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Laying the window out on resize, and hiding the button panel.
 
 #include "window/toolkit/ClientArea.h"

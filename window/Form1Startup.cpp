@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building the main window and applying the settings file.
 
 #include "transfer/TSockThread.h"

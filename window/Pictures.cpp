@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/Pictures.h"
 
 // The pictures are kept as XPM text so that they stay editable pixel by pixel.

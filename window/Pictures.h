@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The antenna-box drawing shown by the icon panel and used as the program's icon.
 

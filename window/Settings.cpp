@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/Settings.h"
 
 #include "request/HistoryEntry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The settings file beside the executable: its name and what its bytes say.
 // Plain functions, so the start-up step only has to apply the result.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/SettingsFile.h"
 
 #include "window/FileBytes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Finding and reading the settings file beside the executable; what its bytes say is
 // window/Settings.h's part.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/TextLines.h"
 
 std::optional<std::string_view> takeLine(std::string_view& rest) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one line rule of program text: CR LF, a lone CR and a lone LF each end a line.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program entry: application object, title, main window, message loop.
 
 #include "window/toolkit/Fonts.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """End-to-end tests of Vostrelline in a real X server.
 
     run_e2e.py PROGRAM [SHOTS_DIR]

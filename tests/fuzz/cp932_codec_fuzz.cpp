@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes through the code page 932 codec: decode then encode gives them back, and every
 // two-byte unit shows on its own, as one visible character (followed at most by the invisible
 // mark of a duplicate) or as the placeholders of its two bytes, whatever surrounds it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as the settings file: the parse never fails, and what it hands to the start-up step
 // keeps the shape that step relies on.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any URL box text against any proxy field text: the parse never fails, and where the request
 // goes keeps the shape the window and the worker rely on.
 // Input: the proxy field's text up to the first LF (the field holds one line), then the URL

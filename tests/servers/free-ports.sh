@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Prints COUNT distinct TCP ports that are free on 127.0.0.1 right now, one a line.
 # The system picks them (bind to port 0); all stay bound until every one is chosen.
 set -eu

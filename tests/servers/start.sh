@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Starts the private nginx and tinyproxy of the real-server tests on loopback.
 #   start.sh STATE_DIR WWW_DIR
 # Ports come from VOSTRELLINE_NGINX_PORT and VOSTRELLINE_PROXY_PORT; when unset, free ones are

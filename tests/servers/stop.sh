@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Stops the servers that start.sh started in STATE_DIR, by the pids in their pid files only.
 #   stop.sh STATE_DIR
 set -eu

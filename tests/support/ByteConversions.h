@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Test data lives in QByteArray for Qt Test's tables; the code under test takes plain byte text.
 

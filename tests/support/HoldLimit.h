@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window's promise: no moment holds its event loop longer than a tenth of a second, and a
 // cancel gives the window back as soon. Sanitizer builds run the program's own code several

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/ModalDriver.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Drives modal dialogs that a handler opens with exec(), which would otherwise block a test.
 // Each showing of a modal window goes to the next expected action; one that nobody expects

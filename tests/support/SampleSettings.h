@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A settings file as a user writes one, read both by the parser and by a real window.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Loopback peers for transfer tests and benchmarks. They use plain POSIX calls on their own
 // thread, so the program's socket layer is never tested against itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Waiting until another thread has got somewhere, instead of sleeping for a time that is too
 // long on a quiet machine and too short on a loaded one. Where it sleeps comes from /proc.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Regenerates vostrelline.png, the installed desktop icon, from the program icon's XPM source.
 # Needs a C++ compiler and the Qt 6 development files (pkg-config Qt6Gui).
 set -eu

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A label or picture that reports clicks and double clicks as the Windows-style toolkit counts
 // them: a double click is one click followed by one double click. Qt delivers the second press

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window's client area: below the menu bar, with the status bar docked at its bottom.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one place where program byte text (code page 932) meets the toolkit's Unicode.
 // Lossless: decode() followed by encode() gives back any byte sequence unchanged.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/toolkit/Fonts.h"
 
 #include <QFontInfo>

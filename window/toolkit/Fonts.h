@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The form's Japanese gothic faces, mapped to installed equivalents.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/toolkit/ImageList.h"
 
 #include <QLabel>

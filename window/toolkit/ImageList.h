@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The icon panel's pictures, drawn over a background colour like a classic image list.
 

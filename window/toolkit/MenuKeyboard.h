@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The menu used from the keyboard, as the editing commands expect menus to behave: it takes
 // neither the key nor the focus away from the focused control in a way the commands can see.

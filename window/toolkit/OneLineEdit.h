@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One-line edits as the Windows-style toolkit has them: they hold text of any length the text
 // storage allows, and never a line break.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/toolkit/PanelStatusBar.h"
 
 #include <QLabel>

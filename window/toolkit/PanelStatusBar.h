@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A status bar with fixed text panels: panel 0 has a fixed width, the last one takes the rest.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Qt's own texts (file, font and colour dialogs, standard context menus, dialog buttons) in
 // Japanese, like every text of the program.

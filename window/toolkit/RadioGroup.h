@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A framed group of radio items with a selected index and an integer tag.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Writing a whole file so that a failure never leaves it half-written: the bytes go to a
 // temporary file beside it, which replaces the file only once everything reached the disk.

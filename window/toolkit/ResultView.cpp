@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/toolkit/ResultView.h"
 
 #include "window/toolkit/Toolkit.h"

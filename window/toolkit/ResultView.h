@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The result view: a plain-text view that holds a long line as several blocks (see
 // toolkit::ContinuedLine) and yet works on it as one line: copy, cut and drag give it whole,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Handing a URL or file name to the desktop, which opens it with the program registered for it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The thin layer over Qt that gives the window's handlers byte-text operations.
 // Every text crossing here is code page 932 bytes; conversion is Cp932Codec's alone.

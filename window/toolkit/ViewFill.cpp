@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/toolkit/ViewFill.h"
 
 #include "window/toolkit/Toolkit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Puts byte text into a plain-text view a slice at a time from the event loop. A text of many
 // lines costs the view a few microseconds per line; put in at once, a large answer or file

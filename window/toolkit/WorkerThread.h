@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A thread object for work that must report to the window: the body runs on its own thread and
 // reaches the window only through run-and-wait calls, which run on the window's thread while
