@@ -1,7 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Regenerates vostrelline.png, the installed desktop icon, from the program icon's XPM source.
-# Needs a C++ compiler and the Qt 6 development files (pkg-config Qt6Gui).
+# Regenerates vostrelline.png, the desktop icon, from the program icon's XPM source, and its
+# scaled copies in icons/: nearest neighbour, so the pixel art stays sharp at every size.
+# Needs a C++ compiler, the Qt 6 development files (pkg-config Qt6Gui) and ImageMagick.
 set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
@@ -20,3 +21,9 @@ int main(int argc, char** argv) {
 CPP
 c++ -std=c++20 -fPIC "$work/make_icon.cpp" -o "$work/make_icon" $(pkg-config --cflags --libs Qt6Gui)
 QT_QPA_PLATFORM=offscreen "$work/make_icon" "$here/../pictures/picture0.xpm" "$here/vostrelline.png"
+mkdir -p "$here/icons"
+for size in 16 48 64 128 256; do
+    # No time stamps in the files, so that an unchanged picture gives unchanged bytes.
+    convert "$here/vostrelline.png" -filter point -resize "${size}x${size}" -strip \
+        -define png:exclude-chunks=date,time "PNG32:$here/icons/vostrelline-$size.png"
+done
