@@ -5,6 +5,9 @@ set -eu
 # qt6-translations-l10n: Qt's own dialogs and menus in Japanese. python3, xdotool, xclip, x11-utils, openbox and
 # imagemagick: the end-to-end tests in a real X server.
 PACKAGES="build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev fonts-ipafont-gothic xvfb xauth nginx-light tinyproxy clang libclang-rt-14-dev qt6-translations-l10n python3 xdotool xclip x11-utils openbox imagemagick"
+# The Debian package: its build (dpkg-dev: the library dependencies), its checks (lintian,
+# appstream, desktop-file-utils) and what the installed program needs to start (qt6-qpa-plugins).
+PACKAGES="$PACKAGES dpkg-dev lintian appstream desktop-file-utils qt6-qpa-plugins"
 missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
