@@ -1,9 +1,11 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Sets up, builds the release and makes the Debian package in build-deb/; the last line printed
-# is the package's path. Install it with: sudo apt install ./build-deb/vostrelline_*.deb
+# Sets up, builds the release and makes the Debian package in build-deb/. The package's path
+# is the one line on standard output (the build talks on standard error), so that
+# deb="$(scripts/package.sh)" takes it. Install it with: sudo apt install ./build-deb/vostrelline_*.deb
 set -eu
 cd "$(dirname "$0")/.."
+exec 3>&1 1>&2
 scripts/setup.sh
 build=build-deb
 # Debian's own compiler and linker flags, hardening included (stack protector, fortified
@@ -17,4 +19,4 @@ if ! (cd "$build" && cpack -G DEB >cpack.log 2>&1); then
     cat "$build/cpack.log" >&2
     exit 1
 fi
-echo "$(pwd)/$(ls "$build"/vostrelline_*.deb)"
+echo "$(pwd)/$(ls "$build"/vostrelline_*.deb)" >&3

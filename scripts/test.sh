@@ -1,8 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Sets up, builds and runs every test: plain build, then AddressSanitizer+UBSan, then ThreadSanitizer,
-# then each fuzz target for VOSTRELLINE_FUZZ_SECONDS (default 60) under AddressSanitizer+UBSan.
-# VOSTRELLINE_QUICK=1 runs the plain build only.
+# Sets up, builds and runs every test: plain build, then the Debian package (lintian, installed
+# with apt and tried, removed again), then AddressSanitizer+UBSan, then ThreadSanitizer, then each
+# fuzz target for VOSTRELLINE_FUZZ_SECONDS (default 60) under AddressSanitizer+UBSan.
+# VOSTRELLINE_QUICK=1 runs the plain build and the package only.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -37,7 +38,17 @@ run_fuzzers() {
         echo "$target: $(grep -E '^Done [0-9]+ runs' "$log")"
     done
 }
+# The Debian package: built, checked, installed into this machine, started and removed again.
+check_package() {
+    echo "=== build-deb, the Debian package"
+    deb="$(scripts/package.sh)"
+    lintian --fail-on error --display-info "$deb"
+    desktop-file-validate window/desktop/vostrelline.desktop
+    appstreamcli validate --no-net window/desktop/io.github.vostrelline.vostrelline.metainfo.xml
+    tests/package/installed_check.sh "$deb"
+}
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+check_package
 if [ "${VOSTRELLINE_QUICK:-0}" != 1 ]; then
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
         run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DVOSTRELLINE_SANITIZE=address,undefined
