@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
-# The Debian package: CPack's DEB generator packs what the install rules install, so
-# `cmake --install` and the package always hold the same files. scripts/package.sh builds it.
+# The installed documents (manual page, copyright, changelog) and the Debian package: CPack's
+# DEB generator packs what the install rules install, so `cmake --install` and the package
+# always hold the same files. scripts/package.sh builds it.
 
 # Debian keeps a package's copyright and changelog in its documentation folder; a native
 # package's changelog is changelog.gz. Both are plain text for an installation by hand too.
@@ -26,6 +27,8 @@ vostrelline_gzip(${CMAKE_CURRENT_LIST_DIR}/changelog ${CMAKE_BINARY_DIR}/changel
 vostrelline_gzip(${CMAKE_CURRENT_LIST_DIR}/vostrelline.1 ${CMAKE_BINARY_DIR}/vostrelline.1.gz)
 add_custom_target(compressed_documents ALL
                   DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz ${CMAKE_BINARY_DIR}/vostrelline.1.gz)
+# A build of the program alone (scripts/run.sh) leaves all that `cmake --install` needs.
+add_dependencies(vostrelline compressed_documents)
 install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${VOSTRELLINE_DOC_DIR})
 install(FILES ${CMAKE_BINARY_DIR}/vostrelline.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 

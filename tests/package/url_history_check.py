@@ -58,7 +58,7 @@ def main():
         process = subprocess.Popen([program], env=env, cwd=home, stdout=subprocess.DEVNULL)
         window = x.wait_window("Vostrelline")
         read_history(x, window)
-        print("PASS the URL history from %s" % os.path.join(folder, "vostrelline.ini"))
+        print("PASS the URL box holds the history of %s" % os.path.join(folder, "vostrelline.ini"))
         return 0
     except Failure as failure:
         print("FAIL %s" % failure)
