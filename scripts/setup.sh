@@ -8,6 +8,8 @@ PACKAGES="build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev fonts-
 # The Debian package: its build (dpkg-dev: the library dependencies), its checks (lintian,
 # appstream, desktop-file-utils) and what the installed program needs to start (qt6-qpa-plugins).
 PACKAGES="$PACKAGES dpkg-dev lintian appstream desktop-file-utils qt6-qpa-plugins"
+# clang-format: the test script checks the sources against the checked-in style.
+PACKAGES="$PACKAGES clang-format"
 missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -7,6 +7,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+scripts/check-format.sh
 jobs="$(nproc)"
 run_suite() {
     dir="$1"; shift
