@@ -53,6 +53,15 @@ QLineEdit* display(QWidget* parent) {
     return edit;
 }
 
+// The gothic standing in for the form's font runs a pixel wider in places: a caption label
+// takes at least its text's width, so no stroke is cut.
+ClickLabel* caption(const QString& text, QWidget* parent, int left, int top, int width,
+                    int height) {
+    auto* label = new ClickLabel(text, parent);
+    label->setGeometry(left, top, std::max(width, label->sizeHint().width()), height);
+    return label;
+}
+
 QAction* item(QMenu* menu, const QString& caption) {
     return menu->addAction(caption);
 }
@@ -91,13 +100,9 @@ void TForm1::createComponents() {
     setFont(fonts::windowFont());
     client_ = new ClientArea(this);
     setCentralWidget(client_);
+    // Text colours come from the palette, so a dark desktop theme gives light text; the
+    // form's black is the light palettes' own.
     const QFont fixedFont = fonts::fixedPitchFont();
-    auto fixedBlack = [&](QWidget* w) {
-        w->setFont(fixedFont);
-        QPalette p = w->palette();
-        p.setColor(QPalette::Text, Qt::black);
-        w->setPalette(p);
-    };
 
     pnlTerminal = place(new ResizePanel(client_), 8, 0, 417, 217);
     pnlCommand = place(new QFrame(client_), 432, 0, 73, 225);
@@ -111,7 +116,7 @@ void TForm1::createComponents() {
     toolkit::makeOneLineEdit(cboUrl->lineEdit());
     cboUrl->lineEdit()->setPlaceholderText(QStringLiteral("URLを入力してください。"));
     cboUrl->setToolTip(QStringLiteral("URLを入力してください。"));
-    fixedBlack(cboUrl);
+    cboUrl->setFont(fixedFont);
 
     edtProxyUrl = place(new QLineEdit(pnlTerminal), 0, 8, 417, 20);
     toolkit::makeOneLineEdit(edtProxyUrl);
@@ -124,17 +129,17 @@ void TForm1::createComponents() {
     // needs its own, or the displays cut "_" and the descenders.
     const int displayHeight = std::max(12, QFontMetrics(fixedFont).height());
 
-    lblServer = place(new ClickLabel(QStringLiteral("サーバ"), pnlTerminal), 0, 40, 41, 12);
-    lblProxy = place(new ClickLabel(QStringLiteral("プロクシ"), pnlTerminal), 0, 40, 44, 12);
+    lblServer = caption(QStringLiteral("サーバ"), pnlTerminal, 0, 40, 41, 12);
+    lblProxy = caption(QStringLiteral("プロクシ"), pnlTerminal, 0, 40, 44, 12);
     lblProxy->hide();
     edtServer = place(display(pnlTerminal), 48, 40, 321, displayHeight);
-    fixedBlack(edtServer);
+    edtServer->setFont(fixedFont);
     edtProxy = place(display(pnlTerminal), 48, 40, 321, displayHeight);
     edtProxy->setFont(fixedFont);
     edtProxy->hide();
-    lblRequest = place(new ClickLabel(QStringLiteral("コマンド"), pnlTerminal), 0, 56, 39, 12);
+    lblRequest = caption(QStringLiteral("コマンド"), pnlTerminal, 0, 56, 39, 12);
     edtRequest = place(display(pnlTerminal), 48, 56, 321, displayHeight);
-    fixedBlack(edtRequest);
+    edtRequest->setFont(fixedFont);
 
     pnlIcon = place(new QFrame(pnlTerminal), 379, 36, 36, 36);
     pnlIcon->setFrameStyle(QFrame::Panel | QFrame::Raised);
