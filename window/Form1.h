@@ -164,6 +164,11 @@ public:
     void SearchforHelpOn1Click(QObject* Sender);
     void imgIconDblClick(QObject* Sender);
 
+    // F6 and Shift+F6: between the entry field at the top and the answer view, which the Tab
+    // key does not reach.
+    void nextPaneKey(QObject* Sender);
+    void previousPaneKey(QObject* Sender);
+
     // Whether a run is active: from the execute command until its end-of-run handler.
     bool runActive() const { return worker_ != nullptr; }
 

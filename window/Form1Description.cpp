@@ -29,6 +29,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <algorithm>
 
@@ -106,7 +107,9 @@ void TForm1::createComponents() {
 
     pnlTerminal = place(new ResizePanel(client_), 8, 0, 417, 217);
     pnlCommand = place(new QFrame(client_), 432, 0, 73, 225);
-    StatusBar1 = place(new PanelStatusBar({50, 0}, client_), 0, 259, 512, 17);
+    StatusBar1 = place(
+        new PanelStatusBar({50, 0}, {QStringLiteral("状態"), QStringLiteral("詳細")}, client_), 0,
+        259, 512, 17);
     client_->dockBottom(StatusBar1);
 
     cboUrl = place(new QComboBox(pnlTerminal), 0, 8, 417, 20);
@@ -117,12 +120,15 @@ void TForm1::createComponents() {
     cboUrl->lineEdit()->setPlaceholderText(QStringLiteral("URLを入力してください。"));
     cboUrl->setToolTip(QStringLiteral("URLを入力してください。"));
     cboUrl->setFont(fixedFont);
+    cboUrl->setAccessibleName(QStringLiteral("URL"));
+    cboUrl->lineEdit()->setAccessibleName(QStringLiteral("URL"));
 
     edtProxyUrl = place(new QLineEdit(pnlTerminal), 0, 8, 417, 20);
     toolkit::makeOneLineEdit(edtProxyUrl);
     edtProxyUrl->setPlaceholderText(QStringLiteral("プロクシサーバ：ポートを入力してください。"));
     edtProxyUrl->setToolTip(QStringLiteral("プロクシサーバ：ポートを入力してください。"));
     edtProxyUrl->setFont(fixedFont);
+    edtProxyUrl->setAccessibleName(QStringLiteral("プロクシサーバ：ポート"));
     edtProxyUrl->hide();
 
     // The form's 12 pixels are the line height of "ＭＳ ゴシック"; the gothic standing in for it
@@ -140,6 +146,10 @@ void TForm1::createComponents() {
     lblRequest = caption(QStringLiteral("コマンド"), pnlTerminal, 0, 56, 39, 12);
     edtRequest = place(display(pnlTerminal), 48, 56, 321, displayHeight);
     edtRequest->setFont(fixedFont);
+    // Screen readers name each line after the caption beside it.
+    lblServer->setBuddy(edtServer);
+    lblProxy->setBuddy(edtProxy);
+    lblRequest->setBuddy(edtRequest);
 
     pnlIcon = place(new QFrame(pnlTerminal), 379, 36, 36, 36);
     pnlIcon->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -147,6 +157,8 @@ void TForm1::createComponents() {
     pnlIcon->setAutoFillBackground(true);
     imgIcon = place(new ClickLabel(pnlIcon), 2, 2, 32, 32);
     imgIcon->setAlignment(Qt::AlignCenter);
+    imgIcon->presentAsButton();
+    imgIcon->setAccessibleName(QStringLiteral("実行/中止"));
 
     redResult = place(new ResultView(pnlTerminal), 0, 80, 417, 137);
     redResult->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -155,22 +167,27 @@ void TForm1::createComponents() {
     redResult->setTabChangesFocus(false);
     redResult->setFocusPolicy(Qt::ClickFocus); // no tab stop
     redResult->setFont(fixedFont);
+    redResult->setAccessibleName(QStringLiteral("応答"));
     redResult->setContextMenuPolicy(Qt::CustomContextMenu);
     resultFill = new ViewFill(redResult, this);
 
     btnExec = place(new QPushButton(QStringLiteral("実行(&X)"), pnlCommand), 0, 8, 73, 25);
     btnExec->setEnabled(false);
     btnExec->setDefault(true);
+    btnExec->setAccessibleName(QStringLiteral("実行"));
     btnCancel = place(new QPushButton(QStringLiteral("中止(&A)"), pnlCommand), 0, 40, 73, 25);
     btnCancel->setEnabled(false);
+    btnCancel->setAccessibleName(QStringLiteral("中止"));
     rgrRequest = place(new RadioGroup(QStringLiteral("ﾘｸｴｽﾄ(&R)"),
                                       {QStringLiteral("GET"), QStringLiteral("HEAD")}, pnlCommand),
                        0, 80, 73, 65);
     rgrRequest->setItemIndex(1);
+    rgrRequest->setAccessibleName(QStringLiteral("ﾘｸｴｽﾄ"));
     rgrVersion = place(new RadioGroup(QStringLiteral("ﾊﾞｰｼﾞｮﾝ(&V)"),
                                       {QStringLiteral("0.9"), QStringLiteral("1.0")}, pnlCommand),
                        0, 152, 73, 65);
     rgrVersion->setItemIndex(1);
+    rgrVersion->setAccessibleName(QStringLiteral("ﾊﾞｰｼﾞｮﾝ"));
 
     // Tab order within each panel, panels in order.
     setTabOrder(cboUrl, edtProxyUrl);
@@ -305,6 +322,10 @@ void TForm1::bindEvents() {
     on(this, rgrRequest, &RadioGroup::clicked, &TForm1::MakeCommand);
     on(this, rgrVersion, &RadioGroup::clicked, &TForm1::MakeCommand);
     on(this, Timer1, &QTimer::timeout, &TForm1::Timer1Timer);
+    on(this, new QShortcut(QKeySequence(Qt::Key_F6), this), &QShortcut::activated,
+       &TForm1::nextPaneKey);
+    on(this, new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6), this), &QShortcut::activated,
+       &TForm1::previousPaneKey);
 
     on(this, File1, &QMenu::aboutToShow, &TForm1::File1Click);
     on(this, New1, &QAction::triggered, &TForm1::New1Click);

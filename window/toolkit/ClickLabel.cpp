@@ -1,5 +1,7 @@
 #include "window/toolkit/ClickLabel.h"
 
+#include "window/toolkit/AccessibleControls.h"
+
 #include <QMouseEvent>
 
 #include <utility>
@@ -23,4 +25,9 @@ void ClickLabel::mouseDoubleClickEvent(QMouseEvent* event) {
         clickPressed_ = false;
         emit doubleClicked();
     }
+}
+
+void ClickLabel::presentAsButton() {
+    presentedAsButton_ = true;
+    installAccessibleControls();
 }

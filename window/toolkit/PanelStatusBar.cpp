@@ -1,5 +1,7 @@
 #include "window/toolkit/PanelStatusBar.h"
 
+#include "window/toolkit/AccessibleControls.h"
+
 #include <QLabel>
 #include <QSizeGrip>
 #include <algorithm>
@@ -8,8 +10,10 @@ namespace {
 constexpr int panelGap = 2;
 }
 
-PanelStatusBar::PanelStatusBar(const std::vector<int>& widths, QWidget* parent)
-    : QStatusBar(parent), widths_(widths) {
+PanelStatusBar::PanelStatusBar(const std::vector<int>& widths, const QStringList& names,
+                               QWidget* parent)
+    : QStatusBar(parent), widths_(widths), names_(names) {
+    installAccessibleControls();
     for (std::size_t i = 0; i < widths.size(); ++i) {
         auto* label = new QLabel(this);
         label->setFrameShape(QFrame::Panel);
@@ -19,6 +23,13 @@ PanelStatusBar::PanelStatusBar(const std::vector<int>& widths, QWidget* parent)
         panels_.push_back(label);
     }
     setSizeGripEnabled(true);
+}
+
+QString PanelStatusBar::panelName(const QLabel* label) const {
+    for (std::size_t i = 0; i < panels_.size(); ++i)
+        if (panels_[i] == label)
+            return names_.value(static_cast<qsizetype>(i));
+    return {};
 }
 
 void PanelStatusBar::resizeEvent(QResizeEvent* event) {
