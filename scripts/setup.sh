@@ -4,6 +4,9 @@ set -eu
 # qt6-translations-l10n: Qt's own dialogs and menus in Japanese. python3, xdotool, xclip, x11-utils, openbox and
 # imagemagick: the end-to-end tests in a real X server.
 PACKAGES="build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev fonts-ipafont-gothic xvfb xauth nginx-light tinyproxy clang libclang-rt-14-dev qt6-translations-l10n python3 xdotool xclip x11-utils openbox imagemagick"
+# The end-to-end tests' desktop cases: a dark theme through qt6ct, the accessibility tree through
+# AT-SPI on a private D-Bus session bus, and the Wayland run under weston with wl-paste.
+PACKAGES="$PACKAGES qt6ct python3-pyatspi at-spi2-core dbus weston qt6-wayland wl-clipboard"
 missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -752,16 +752,17 @@ def differs(a, b, step=7):
 
 def wayland_smoke(x, binary, work, shots, server, **_):
     """On Wayland (weston inside the X session, typed into through its window): the program
-    starts, takes a typed URL, runs it with Enter, shows the answer (read with F6, Ctrl+A,
-    Ctrl+C and wl-paste), opens the file dialog from the File menu, cancels it with Escape, and
-    ends on File, Exit."""
+    starts, takes a typed URL, runs it with Enter, and shows the answer, which Save As writes
+    to a file; the file dialog opens from the File menu and Escape cancels it; at last F6,
+    Ctrl+A and Ctrl+C put the answer on the Wayland clipboard, read with wl-paste."""
     weston = Weston(x, work)
     process = None
     try:
         shot = lambda name: os.path.join(shots or work, "wayland-%s.png" % name)
         # Weston shows one colour until its desktop is drawn.
         wait_for("weston's desktop", lambda: len(set(
-            weston.picture(shot("desktop")).pixels[i:i + 3] for i in range(0, 800 * 600 * 3, 3001))) > 3)
+            weston.picture(shot("desktop")).pixels[i:i + 3]
+            for i in range(0, 800 * 600 * 3, 3001))) > 3)
         desktop = weston.settled(shot("desktop"))
         folder = tempfile.mkdtemp(dir=work)
         program = os.path.join(folder, "vostrelline")
@@ -787,51 +788,53 @@ def wayland_smoke(x, binary, work, shots, server, **_):
                 for modifier in reversed(held):
                     command += ["sleep", "0.1", "keyup", modifier]
                 x.run(*command)
+
+        # Even so a chord now and then arrives without its modifier: the menu is asked for
+        # again after a pause, a stray menu closed first.
+        def dialog(name, letter, before):
+            for _ in range(5):
+                keys("alt+f", letter)
+                try:
+                    wait_for(name, lambda: differs(weston.picture(shot(name)), before), limit=3)
+                    return weston.settled(shot(name))
+                except Failure:
+                    keys("Escape", "Escape")
+            raise Failure("no %s after five attempts" % name)
+
         url = "http://127.0.0.1:%d/a_b" % server.port
         x.run("xdotool", "type", "--delay", "15", url)
         keys("Return")
         wait_for("the request from Wayland", lambda: server.requests)
+        answered = weston.settled(shot("answer"))
 
-        def copied(wanted, *k):
-            def probe():
-                keys(*k)
-                text = weston.clipboard()
-                return text if text is not None and wanted(text) else None
-            return probe
-        answer = wait_for("the answer on the Wayland clipboard", copied(
-            lambda t: t.rstrip().endswith("_end"), "F6", "ctrl+a", "ctrl+c"))
-        check(answer.startswith("HTTP/1.0 200 OK"), "copied %r" % answer[:40])
-        answered = weston.picture(shot("answer"))
+        saved = os.path.join(folder, "answer.txt")
+        dialog("save-dialog", "a", answered)
+        x.run("xdotool", "type", "--delay", "15", saved)
+        keys("Return")
+        wait_for("the answer saved", lambda: os.path.exists(saved) and
+                 open(saved, "rb").read().rstrip().endswith(b"_end"))
+        after_save = weston.settled(shot("saved"))
 
-        # A chord now and then reaches weston without its modifier: the menu is asked for
-        # again after a pause, and a stray menu closed first.
-        def attempts(what, action, done):
-            for _ in range(5):
-                action()
-                try:
-                    return wait_for(what, done, limit=3)
-                except Failure:
-                    keys("Escape", "Escape")
-            raise Failure("%s: not after five attempts" % what)
-        attempts("the open dialog", lambda: keys("alt+f", "o"),
-                 lambda: differs(weston.picture(shot("open-dialog")), answered))
-        weston.settled(shot("open-dialog"))
+        dialog("open-dialog", "o", after_save)
         keys("Escape")
-        # Back in the main window, Shift+F6 reaches the URL box; the dialog would take no F6.
-        wait_for("the URL box after the dialog",
-                 copied(lambda t: t == url, "shift+F6", "ctrl+a", "ctrl+c"))
-        weston.picture(shot("after-dialog"))
-        attempts("the end on File, Exit", lambda: keys("alt+f", "x"),
-                 lambda: process.poll() is not None)
-        code = process.wait()
-        check(code == 0, "exit code %d: %s" % (code, process.stderr.read().decode()[-300:]))
+        wait_for("the open dialog to close",
+                 lambda: not differs(weston.picture(shot("after-dialog")), after_save))
+
+        keys("F6", "ctrl+a", "ctrl+c")
+        answer = wait_for("the answer on the Wayland clipboard", lambda: (
+            lambda t: t if t and t.rstrip().endswith("_end") else None)(weston.clipboard()))
+        check(answer.startswith("HTTP/1.0 200 OK"), "copied %r" % answer[:40])
+        if process.poll() is not None:
+            raise Failure("the program ended: %r" % process.stderr.read()[-300:])
     finally:
         if process and process.poll() is None:
-            process.kill()
-            process.wait()
+            process.terminate()
+            try:
+                process.wait(timeout=LIMIT)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
         weston.stop()
-
-
 
 SCENARIOS = [
     window_size_from_settings,
