@@ -10,6 +10,9 @@ PACKAGES="build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev fonts-
 PACKAGES="$PACKAGES dpkg-dev lintian appstream desktop-file-utils qt6-qpa-plugins"
 # clang-format: the test script checks the sources against the checked-in style.
 PACKAGES="$PACKAGES clang-format"
+# The end-to-end tests' desktop cases: a dark theme through qt6ct, the accessibility tree through
+# AT-SPI on a private D-Bus session bus, and the Wayland run under weston with wl-paste.
+PACKAGES="$PACKAGES qt6ct python3-pyatspi at-spi2-core dbus weston qt6-wayland wl-clipboard"
 missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -3,11 +3,11 @@
 // The file lies beside the test executable, where the program looks for its own.
 
 #include "support/SampleSettings.h"
-#include "window/toolkit/ClientArea.h"
 #include "window/Form1.h"
-#include "window/toolkit/RadioGroup.h"
 #include "window/Settings.h"
 #include "window/SharedSettings.h"
+#include "window/toolkit/ClientArea.h"
+#include "window/toolkit/RadioGroup.h"
 #include "window/toolkit/Toolkit.h"
 
 #include <QAction>
@@ -18,7 +18,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 #include <sys/stat.h>
@@ -400,6 +402,55 @@ private slots:
         form->FormCreate(form.get());
         QCOMPARE(form->frameGeometry().size(), QSize(640, 480));
         QCOMPARE(form->clientWidth(), 640 - frame.width());
+    }
+
+    // Without a file beside the program the user's configuration folder is read, else the
+    // system's; one file only, chosen anew by New.
+    void configurationFolders() {
+        QTemporaryDir folders;
+        QVERIFY(folders.isValid());
+        const QByteArray savedHome = qgetenv("XDG_CONFIG_HOME");
+        const QByteArray savedDirs = qgetenv("XDG_CONFIG_DIRS");
+        const auto restore = qScopeGuard([&] {
+            qputenv("XDG_CONFIG_HOME", savedHome);
+            qputenv("XDG_CONFIG_DIRS", savedDirs);
+        });
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(folders.filePath(QStringLiteral("user"))));
+        qputenv("XDG_CONFIG_DIRS",
+                QFile::encodeName(folders.filePath(QStringLiteral("none")) + ':' +
+                                  folders.filePath(QStringLiteral("sys"))));
+        const auto write = [&](const QString& folder, const QByteArray& bytes) {
+            const QString dir = folders.filePath(folder + QStringLiteral("/vostrelline"));
+            QVERIFY(QDir().mkpath(dir));
+            QFile file(dir + QStringLiteral("/vostrelline.ini"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(bytes), bytes.size());
+        };
+
+        write(QStringLiteral("sys"), "url=system\nheader=X-System: 1\n");
+        build();
+        QCOMPARE(items(form->cboUrl), QStringList({"http://system"}));
+        QCOMPARE(ExtraHeaders, ByteText("X-System: 1\r\n"));
+
+        write(QStringLiteral("user"), programText(QStringLiteral("url=ユーザ\n")));
+        form->FormCreate(form.get());
+        QCOMPARE(items(form->cboUrl), QStringList({"http://ユーザ", "http://system"}));
+        QCOMPARE(ExtraHeaders, ByteText());
+
+        writeSettings("url=beside\n");
+        form->FormCreate(form.get());
+        QCOMPARE(items(form->cboUrl),
+                 QStringList({"http://beside", "http://ユーザ", "http://system"}));
+        QCOMPARE(errorBoxes.size(), 0);
+
+        // The user's file that is there but cannot be read is reported, not passed over.
+        removeSettings();
+        QVERIFY(
+            QFile::remove(folders.filePath(QStringLiteral("user/vostrelline/vostrelline.ini"))));
+        QVERIFY(QDir().mkdir(folders.filePath(QStringLiteral("user/vostrelline/vostrelline.ini"))));
+        toolkit::guarded([this] { form->FormCreate(form.get()); });
+        QCOMPARE(errorBoxes.size(), 1);
+        QVERIFY(errorBoxes[0].second.contains(QStringLiteral("user/vostrelline/vostrelline.ini")));
     }
 
     void appliedAgainAsNewDoes() {

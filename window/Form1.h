@@ -3,6 +3,7 @@
 // The program's only window. Its handlers live beside their subsystem:
 // request/Form1Request.cpp, transfer/Form1RunControl.cpp and window/Form1*.cpp.
 
+#include <QColor>
 #include <QMainWindow>
 #include <memory>
 
@@ -164,6 +165,11 @@ public:
     void SearchforHelpOn1Click(QObject* Sender);
     void imgIconDblClick(QObject* Sender);
 
+    // F6 and Shift+F6: between the entry field at the top and the answer view, which the Tab
+    // key does not reach.
+    void nextPaneKey(QObject* Sender);
+    void previousPaneKey(QObject* Sender);
+
     // Whether a run is active: from the execute command until its end-of-run handler.
     bool runActive() const { return worker_ != nullptr; }
 
@@ -174,6 +180,7 @@ public:
     void setClientHeight(int height);
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -189,6 +196,7 @@ private:
     void applyWantedWindowSize();
     QSize frameThickness() const;
     void keepOnSomeScreen();
+    void showChosenBackground();
 
     ClientArea* client_;
     // Centred on the screen when first shown, unless the settings file placed the window.
@@ -200,6 +208,8 @@ private:
     // The whole-window size from the settings file (-1 where none is given), held until the
     // window is framed.
     QSize wantedWindowSize_;
+    // The background chosen for the text controls; invalid until one is chosen.
+    QColor chosenBackground_;
     // The run's worker; kept only so it is released and never outlives the window.
     std::unique_ptr<TSockThread> worker_;
 };

@@ -3,7 +3,11 @@
 
 #include "request/TargetParse.h"
 #include "window/Form1.h"
+#include "window/Pictures.h"
 #include "window/SharedSettings.h"
+#include "window/toolkit/ClickLabel.h"
+#include "window/toolkit/ImageList.h"
+#include "window/toolkit/ReadableText.h"
 #include "window/toolkit/ShellOpen.h"
 #include "window/toolkit/Toolkit.h"
 
@@ -47,12 +51,42 @@ void TForm1::Color1Click(QObject* /*Sender*/) {
         ColorDialog1->setCurrentColor(previous);
         return;
     }
-    const QColor chosen = ColorDialog1->selectedColor();
+    chosenBackground_ = ColorDialog1->selectedColor();
+    showChosenBackground();
+}
+
+// The text on a chosen background keeps the theme's colour where that reads well on it, and
+// is black or white where it would not: a dark theme's light text on a light colour, say.
+// Greyed text of disabled controls stays the theme's.
+void TForm1::showChosenBackground() {
+    if (!chosenBackground_.isValid())
+        return;
     for (QWidget* control : textControls(*this)) {
-        QPalette palette = control->palette();
-        palette.setColor(QPalette::Base, chosen);
-        control->setPalette(palette);
+        QPalette colours = control->palette();
+        colours.setColor(QPalette::Base, chosenBackground_);
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            const QColor text =
+                readableTextColour(palette().color(group, QPalette::Text), chosenBackground_);
+            QColor placeholder = text;
+            placeholder.setAlpha(128);
+            colours.setColor(group, QPalette::Text, text);
+            colours.setColor(group, QPalette::PlaceholderText, placeholder);
+        }
+        control->setPalette(colours);
     }
+}
+
+// A new theme reaches the window before the controls, which inherit the window's colours: the
+// icon's background and the text on a chosen background follow the window's palette.
+void TForm1::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange && ImageList1) {
+        ImageList1->setBackgroundColor(palette().color(QPalette::Window));
+        // A run's next frame is drawn on the new colour by the animation.
+        if (!runActive())
+            ImageList1->draw(IdlePicture, imgIcon);
+        showChosenBackground();
+    }
+    QMainWindow::changeEvent(event);
 }
 
 void TForm1::About1Click(QObject* /*Sender*/) {

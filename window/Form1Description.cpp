@@ -3,10 +3,10 @@
 // text and first state, and the table of event bindings with the window events that reach
 // handlers.
 
+#include "window/Form1.h"
 #include "window/toolkit/ClickLabel.h"
 #include "window/toolkit/ClientArea.h"
 #include "window/toolkit/Fonts.h"
-#include "window/Form1.h"
 #include "window/toolkit/ImageList.h"
 #include "window/toolkit/MenuKeyboard.h"
 #include "window/toolkit/OneLineEdit.h"
@@ -30,6 +30,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <algorithm>
 
@@ -54,7 +55,18 @@ QLineEdit* display(QWidget* parent) {
     return edit;
 }
 
-QAction* item(QMenu* menu, const QString& caption) { return menu->addAction(caption); }
+// The gothic standing in for the form's font runs a pixel wider in places: a caption label
+// takes at least its text's width, so no stroke is cut.
+ClickLabel* caption(const QString& text, QWidget* parent, int left, int top, int width,
+                    int height) {
+    auto* label = new ClickLabel(text, parent);
+    label->setGeometry(left, top, std::max(width, label->sizeHint().width()), height);
+    return label;
+}
+
+QAction* item(QMenu* menu, const QString& caption) {
+    return menu->addAction(caption);
+}
 
 QAction* editShortcut(QAction* action, const QKeySequence& keys) {
     // Shown in the menu; the keys themselves are dispatched by the editing commands.
@@ -90,17 +102,15 @@ void TForm1::createComponents() {
     setFont(fonts::windowFont());
     client_ = new ClientArea(this);
     setCentralWidget(client_);
+    // Text colours come from the palette, so a dark desktop theme gives light text; the
+    // form's black is the light palettes' own.
     const QFont fixedFont = fonts::fixedPitchFont();
-    auto fixedBlack = [&](QWidget* w) {
-        w->setFont(fixedFont);
-        QPalette p = w->palette();
-        p.setColor(QPalette::Text, Qt::black);
-        w->setPalette(p);
-    };
 
     pnlTerminal = place(new ResizePanel(client_), 8, 0, 417, 217);
     pnlCommand = place(new QFrame(client_), 432, 0, 73, 225);
-    StatusBar1 = place(new PanelStatusBar({50, 0}, client_), 0, 259, 512, 17);
+    StatusBar1 = place(
+        new PanelStatusBar({50, 0}, {QStringLiteral("状態"), QStringLiteral("詳細")}, client_), 0,
+        259, 512, 17);
     client_->dockBottom(StatusBar1);
 
     cboUrl = place(new QComboBox(pnlTerminal), 0, 8, 417, 20);
@@ -110,30 +120,37 @@ void TForm1::createComponents() {
     toolkit::makeOneLineEdit(cboUrl->lineEdit());
     cboUrl->lineEdit()->setPlaceholderText(QStringLiteral("URLを入力してください。"));
     cboUrl->setToolTip(QStringLiteral("URLを入力してください。"));
-    fixedBlack(cboUrl);
+    cboUrl->setFont(fixedFont);
+    cboUrl->setAccessibleName(QStringLiteral("URL"));
+    cboUrl->lineEdit()->setAccessibleName(QStringLiteral("URL"));
 
     edtProxyUrl = place(new QLineEdit(pnlTerminal), 0, 8, 417, 20);
     toolkit::makeOneLineEdit(edtProxyUrl);
     edtProxyUrl->setPlaceholderText(QStringLiteral("プロクシサーバ：ポートを入力してください。"));
     edtProxyUrl->setToolTip(QStringLiteral("プロクシサーバ：ポートを入力してください。"));
     edtProxyUrl->setFont(fixedFont);
+    edtProxyUrl->setAccessibleName(QStringLiteral("プロクシサーバ：ポート"));
     edtProxyUrl->hide();
 
     // The form's 12 pixels are the line height of "ＭＳ ゴシック"; the gothic standing in for it
     // needs its own, or the displays cut "_" and the descenders.
     const int displayHeight = std::max(12, QFontMetrics(fixedFont).height());
 
-    lblServer = place(new ClickLabel(QStringLiteral("サーバ"), pnlTerminal), 0, 40, 41, 12);
-    lblProxy = place(new ClickLabel(QStringLiteral("プロクシ"), pnlTerminal), 0, 40, 44, 12);
+    lblServer = caption(QStringLiteral("サーバ"), pnlTerminal, 0, 40, 41, 12);
+    lblProxy = caption(QStringLiteral("プロクシ"), pnlTerminal, 0, 40, 44, 12);
     lblProxy->hide();
     edtServer = place(display(pnlTerminal), 48, 40, 321, displayHeight);
-    fixedBlack(edtServer);
+    edtServer->setFont(fixedFont);
     edtProxy = place(display(pnlTerminal), 48, 40, 321, displayHeight);
     edtProxy->setFont(fixedFont);
     edtProxy->hide();
-    lblRequest = place(new ClickLabel(QStringLiteral("コマンド"), pnlTerminal), 0, 56, 39, 12);
+    lblRequest = caption(QStringLiteral("コマンド"), pnlTerminal, 0, 56, 39, 12);
     edtRequest = place(display(pnlTerminal), 48, 56, 321, displayHeight);
-    fixedBlack(edtRequest);
+    edtRequest->setFont(fixedFont);
+    // Screen readers name each line after the caption beside it.
+    lblServer->setBuddy(edtServer);
+    lblProxy->setBuddy(edtProxy);
+    lblRequest->setBuddy(edtRequest);
 
     pnlIcon = place(new QFrame(pnlTerminal), 379, 36, 36, 36);
     pnlIcon->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -141,6 +158,8 @@ void TForm1::createComponents() {
     pnlIcon->setAutoFillBackground(true);
     imgIcon = place(new ClickLabel(pnlIcon), 2, 2, 32, 32);
     imgIcon->setAlignment(Qt::AlignCenter);
+    imgIcon->presentAsButton();
+    imgIcon->setAccessibleName(QStringLiteral("実行/中止"));
 
     redResult = place(new ResultView(pnlTerminal), 0, 80, 417, 137);
     redResult->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -149,22 +168,27 @@ void TForm1::createComponents() {
     redResult->setTabChangesFocus(false);
     redResult->setFocusPolicy(Qt::ClickFocus); // no tab stop
     redResult->setFont(fixedFont);
+    redResult->setAccessibleName(QStringLiteral("応答"));
     redResult->setContextMenuPolicy(Qt::CustomContextMenu);
     resultFill = new ViewFill(redResult, this);
 
     btnExec = place(new QPushButton(QStringLiteral("実行(&X)"), pnlCommand), 0, 8, 73, 25);
     btnExec->setEnabled(false);
     btnExec->setDefault(true);
+    btnExec->setAccessibleName(QStringLiteral("実行"));
     btnCancel = place(new QPushButton(QStringLiteral("中止(&A)"), pnlCommand), 0, 40, 73, 25);
     btnCancel->setEnabled(false);
+    btnCancel->setAccessibleName(QStringLiteral("中止"));
     rgrRequest = place(new RadioGroup(QStringLiteral("ﾘｸｴｽﾄ(&R)"),
                                       {QStringLiteral("GET"), QStringLiteral("HEAD")}, pnlCommand),
                        0, 80, 73, 65);
     rgrRequest->setItemIndex(1);
+    rgrRequest->setAccessibleName(QStringLiteral("ﾘｸｴｽﾄ"));
     rgrVersion = place(new RadioGroup(QStringLiteral("ﾊﾞｰｼﾞｮﾝ(&V)"),
                                       {QStringLiteral("0.9"), QStringLiteral("1.0")}, pnlCommand),
                        0, 152, 73, 65);
     rgrVersion->setItemIndex(1);
+    rgrVersion->setAccessibleName(QStringLiteral("ﾊﾞｰｼﾞｮﾝ"));
 
     // Tab order within each panel, panels in order.
     setTabOrder(cboUrl, edtProxyUrl);
@@ -184,14 +208,19 @@ void TForm1::createComponents() {
     Exit1 = item(File1, QStringLiteral("終了(&X)"));
 
     Edit1 = MainMenu1->addMenu(QStringLiteral("編集(&E)"));
-    Undo1 = editShortcut(item(Edit1, QStringLiteral("元に戻す(&U)")), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Undo1 = editShortcut(item(Edit1, QStringLiteral("元に戻す(&U)")),
+                         QKeySequence(Qt::CTRL | Qt::Key_Z));
     EN0 = Edit1->addSeparator();
-    Cut1 = editShortcut(item(Edit1, QStringLiteral("切り取り(&T)")), QKeySequence(Qt::CTRL | Qt::Key_X));
-    Copy1 = editShortcut(item(Edit1, QStringLiteral("ｺﾋﾟｰ(&C)")), QKeySequence(Qt::CTRL | Qt::Key_C));
-    Paste1 = editShortcut(item(Edit1, QStringLiteral("貼り付け(&P)")), QKeySequence(Qt::CTRL | Qt::Key_V));
+    Cut1 = editShortcut(item(Edit1, QStringLiteral("切り取り(&T)")),
+                        QKeySequence(Qt::CTRL | Qt::Key_X));
+    Copy1 =
+        editShortcut(item(Edit1, QStringLiteral("ｺﾋﾟｰ(&C)")), QKeySequence(Qt::CTRL | Qt::Key_C));
+    Paste1 = editShortcut(item(Edit1, QStringLiteral("貼り付け(&P)")),
+                          QKeySequence(Qt::CTRL | Qt::Key_V));
     Del1 = item(Edit1, QStringLiteral("削除(&D)"));
     EN1 = Edit1->addSeparator();
-    SelectAll1 = editShortcut(item(Edit1, QStringLiteral("すべて選択(&A)")), QKeySequence(Qt::CTRL | Qt::Key_A));
+    SelectAll1 = editShortcut(item(Edit1, QStringLiteral("すべて選択(&A)")),
+                              QKeySequence(Qt::CTRL | Qt::Key_A));
 
     Option1 = MainMenu1->addMenu(QStringLiteral("ｵﾌﾟｼｮﾝ(&O)"));
     BHide = checkItem(Option1, QStringLiteral("ﾎﾞﾀﾝを隠す(&B)"));
@@ -261,8 +290,9 @@ namespace {
 // Binds a signal to a handler of the window; failures go to the error box.
 template <typename Sender, typename Signal>
 void on(TForm1* form, Sender* sender, Signal signal, void (TForm1::*handler)(QObject*)) {
-    QObject::connect(sender, signal, form,
-                     [form, sender, handler] { toolkit::guarded([&] { (form->*handler)(sender); }); });
+    QObject::connect(sender, signal, form, [form, sender, handler] {
+        toolkit::guarded([&] { (form->*handler)(sender); });
+    });
 }
 // The check marks of these items are the handlers' to set: Qt's own toggle is undone first.
 void onCheckItem(TForm1* form, QAction* action, void (TForm1::*handler)(QObject*)) {
@@ -293,6 +323,10 @@ void TForm1::bindEvents() {
     on(this, rgrRequest, &RadioGroup::clicked, &TForm1::MakeCommand);
     on(this, rgrVersion, &RadioGroup::clicked, &TForm1::MakeCommand);
     on(this, Timer1, &QTimer::timeout, &TForm1::Timer1Timer);
+    on(this, new QShortcut(QKeySequence(Qt::Key_F6), this), &QShortcut::activated,
+       &TForm1::nextPaneKey);
+    on(this, new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6), this), &QShortcut::activated,
+       &TForm1::previousPaneKey);
 
     on(this, File1, &QMenu::aboutToShow, &TForm1::File1Click);
     on(this, New1, &QAction::triggered, &TForm1::New1Click);

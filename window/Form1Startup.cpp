@@ -14,7 +14,6 @@
 #include "window/toolkit/Toolkit.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QLineEdit>
 #include <QSet>
@@ -69,12 +68,8 @@ void TForm1::buildWindow() {
 }
 
 void TForm1::FormCreate(QObject* /*Sender*/) {
-    const QString executable = QCoreApplication::applicationFilePath();
-    // Without its own path the program has no settings file; a bare ".ini" in whatever
-    // directory is current would be someone else's.
-    const Settings settings = executable.isEmpty()
-                                  ? Settings{}
-                                  : parseSettings(readSettingsFile(settingsFileOf(executable)));
+    const std::optional<QString> file = chosenSettingsFile();
+    const Settings settings = file ? parseSettings(readSettingsFile(*file)) : Settings{};
 
     addToHistory(cboUrl, settings.urls);
 

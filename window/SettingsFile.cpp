@@ -3,8 +3,9 @@
 
 #include "window/FileBytes.h"
 #include "window/FileMessages.h"
-#include "window/Settings.h"
+#include "window/SettingsLocation.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <cerrno>
 #include <cstdint>
@@ -19,9 +20,25 @@ constexpr std::uintmax_t settingsSizeLimit = 1024 * 1024;
 
 } // namespace
 
-QString settingsFileOf(const QString& executable) {
-    const std::string path = settingsPathFor(QFile::encodeName(executable).toStdString());
-    return QFile::decodeName(QByteArray::fromStdString(path));
+std::optional<QString> chosenSettingsFile() {
+    const QByteArray executable = QFile::encodeName(QCoreApplication::applicationFilePath());
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray configDirs = qgetenv("XDG_CONFIG_DIRS");
+    const auto view = [](const QByteArray& bytes) {
+        return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    };
+    // Absent as the read takes it: anything else there, even a file that cannot be read, is
+    // the one chosen, and its failure is reported rather than passed over.
+    const auto isThere = [](const std::string& path) {
+        std::error_code error;
+        return std::filesystem::status(path, error).type() != std::filesystem::file_type::not_found;
+    };
+    const std::optional<std::string> chosen = chooseSettingsFile(
+        {view(executable), view(home), view(configHome), view(configDirs)}, isThere);
+    if (!chosen)
+        return std::nullopt;
+    return QFile::decodeName(QByteArray::fromStdString(*chosen));
 }
 
 // A missing file is no error: every key then counts as absent. One that is there but

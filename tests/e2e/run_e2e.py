@@ -11,8 +11,15 @@ clipboard through xclip. The answers come from a loopback server of this script 
 real nginx and tinyproxy (ports from VOSTRELLINE_NGINX_PORT and VOSTRELLINE_PROXY_PORT, as
 CTest's real_servers fixture sets them; started here when unset). Screenshots go to SHOTS_DIR.
 Every wait polls a condition with a time limit; nothing sleeps a fixed time.
+
+Also: a dark desktop theme (qt6ct) and the scale factors 1, 1.5 and 2, checked on the
+screenshots; the keyboard's way into the answer view (F6); the accessibility tree as a screen
+reader reads it (AT-SPI on a private D-Bus session bus); and a smoke run on Wayland (weston with
+its X11 backend inside the same Xvfb, the program on QT_QPA_PLATFORM=wayland, its clipboard read
+with wl-paste).
 """
 
+import json
 import os
 import re
 import select
@@ -185,14 +192,90 @@ class XSession:
                 process.wait()
 
 
+# --- pictures ------------------------------------------------------------------------------
+
+
+class Picture:
+    """A screenshot's pixels, read through ImageMagick as a plain PPM."""
+
+    def __init__(self, path):
+        data = subprocess.run(["convert", path, "ppm:-"], capture_output=True, check=True,
+                              timeout=LIMIT).stdout
+        fields = data.split(maxsplit=4)
+        check(fields[0] == b"P6" and fields[3] == b"255", "not an 8-bit PPM: %r" % fields[:4])
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.pixels = fields[4][:self.width * self.height * 3]
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.pixels[i:i + 3])
+
+
+def luminance(rgb):
+    def linear(c):
+        c /= 255.0
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (linear(c) for c in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    la, lb = luminance(a), luminance(b)
+    return (max(la, lb) + 0.05) / (min(la, lb) + 0.05)
+
+
+def text_contrast(picture, area, background_at):
+    """How far the text in `area` (x, y, width, height) stands out from the background at
+    `background_at`: the most any of its pixels differs, 1 to 21."""
+    background = picture.pixel(*background_at)
+    x0, y0, width, height = area
+    return max(contrast(picture.pixel(x, y), background)
+               for y in range(y0, y0 + height) for x in range(x0, x0 + width))
+
+
+def has_vertical_line(picture, columns, rows):
+    """Whether some column in `columns` differs from the pixel right of it along all `rows`:
+    a frame's edge drawn there."""
+    return any(all(contrast(picture.pixel(x, y), picture.pixel(x + 1, y)) > 1.2 for y in rows)
+               for x in columns)
+
+
+# A dark desktop theme as qt6ct gives it: the colours of a common dark scheme.
+DARK_SCHEME = """[ColorScheme]
+active_colors={0}
+inactive_colors={0}
+disabled_colors={1}
+"""
+DARK_COLOURS = ["#fffcfcfc", "#ff31363b", "#ff474d54", "#ff3b4045", "#ff1b1e20", "#ff25292d",
+                "#fffcfcfc", "#ffffffff", "#fffcfcfc", "#ff1b1e20", "#ff2a2e32", "#ff0a0b0c",
+                "#ff3daee9", "#fffcfcfc", "#ff1d99f3", "#ff9b59b6", "#ff232629", "#ff000000",
+                "#ff31363b", "#fffcfcfc", "#ffa1a9b1"]
+DARK_DISABLED = list(DARK_COLOURS)
+DARK_DISABLED[0] = DARK_DISABLED[6] = DARK_DISABLED[8] = "#ff6e7173"
+
+
+def dark_theme(home):
+    """Environment that gives the program the dark theme through the qt6ct platform theme."""
+    config = os.path.join(home, "dark-config")
+    os.makedirs(os.path.join(config, "qt6ct"), exist_ok=True)
+    scheme = os.path.join(config, "qt6ct", "dark.conf")
+    with open(scheme, "w") as f:
+        f.write(DARK_SCHEME.format(", ".join(DARK_COLOURS), ", ".join(DARK_DISABLED)))
+    with open(os.path.join(config, "qt6ct", "qt6ct.conf"), "w") as f:
+        f.write("[Appearance]\ncolor_scheme_path=%s\ncustom_palette=true\nstyle=Fusion\n" % scheme)
+    return {"QT_QPA_PLATFORMTHEME": "qt6ct", "XDG_CONFIG_HOME": config}
+
+
+
 # --- the program ---------------------------------------------------------------------------
 
 
 class Program:
     """One run of the program from its own directory, with its own settings file."""
 
-    def __init__(self, x, binary, work, settings):
+    def __init__(self, x, binary, work, settings, env=None, scale=1):
         self.x = x
+        self.scale = scale
         self.dir = tempfile.mkdtemp(dir=work)
         self.path = os.path.join(self.dir, "vostrelline")
         shutil.copy(binary, self.path)
@@ -205,7 +288,8 @@ class Program:
         with open(os.path.join(bindir, "xdg-open"), "w") as opener:
             opener.write('#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s"\n' % self.opened)
         os.chmod(os.path.join(bindir, "xdg-open"), 0o755)
-        env = dict(x.env, QT_QPA_PLATFORM="xcb", PATH=bindir + os.pathsep + x.env["PATH"])
+        env = dict(x.env, QT_QPA_PLATFORM="xcb", PATH=bindir + os.pathsep + x.env["PATH"],
+                   QT_SCALE_FACTOR=str(scale), **(env or {}))
         self.process = subprocess.Popen([self.path], env=env, cwd=self.dir,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         self.window = x.wait_window("Vostrelline")
@@ -227,17 +311,24 @@ class Program:
     def title(self):
         return self.x.run("xdotool", "getwindowname", self.window).strip()
 
-    # Points in the client area (below the menu bar), as the form gives its controls.
+    # Points in the client area (below the menu bar), as the form gives its controls, in the
+    # screen's pixels.
     def at(self, x, y):
         check(self.menu is not None, "menu bar height not measured")
-        return x, y + self.menu
+        return round(x * self.scale), round(y * self.scale) + self.menu
 
     def measure_menu(self):
         """At the design size the client area is 242 high: the rest is the menu bar."""
         _, _, width, height = self.inside()
-        check(width == 512, "client width %d, not 512" % width)
-        self.menu = height - 242
-        check(10 < self.menu < 40, "menu bar of %d pixels" % self.menu)
+        check(width == round(512 * self.scale),
+              "client width %d, not 512 at scale %s" % (width, self.scale))
+        self.menu = height - round(242 * self.scale)
+        check(10 * self.scale < self.menu < 40 * self.scale, "menu bar of %d pixels" % self.menu)
+
+    def area(self, left, top, width, height):
+        """A client-area rectangle of the form, in the screen's pixels of the window."""
+        x, y = self.at(left, top)
+        return x, y, round(width * self.scale), round(height * self.scale)
 
     def click(self, point, times=1, button=1):
         x, y = self.at(*point)
@@ -294,6 +385,15 @@ URL_BOX = (108, 18)
 SERVER_LABEL = (20, 46)
 ICON = (8 + 379 + 18, 36 + 18)
 RESULT_VIEW = (108, 150)
+# Where the URL box, the server line and the request line show the start of their text, and a
+# point of each with no text: (x, y, width, height) and (x, y) in the client area.
+TEXT_LINES = (("URL box", (11, 11, 150, 15), (8 + 360, 18)),
+              ("server line", (56, 40, 110, 13), (56 + 300, 46)),
+              ("request line", (56, 56, 110, 13), (56 + 300, 62)))
+# The version group's frame, the lowest right-hand corner of the button panel: its right edge
+# runs down client column 8 + 415 + 8 + 72 = 503.
+PANEL_RIGHT_EDGE = (499, 506)
+PANEL_EDGE_ROWS = (165, 205)
 
 
 # --- scenarios -----------------------------------------------------------------------------
@@ -433,10 +533,318 @@ def clicks_count_as_the_platform_counts(x, binary, work, shots, server, nginx, p
         app.kill()
 
 
+def run_to_the_answer(x, app, server, path="/a_b"):
+    """Types a URL of the loopback server into the box, runs it with Enter and waits for the
+    answer's title; returns the URL."""
+    url = "http://127.0.0.1:%d%s" % (server.port, path)
+    before = len(server.requests)
+    app.click(URL_BOX)
+    app.type(url)
+    app.keys("Return")
+    wait_for("the request", lambda: len(server.requests) > before)
+    wait_for("the title with the URL", lambda: app.title() == url + " - Vostrelline")
+    return url
+
+
+def keyboard_reaches_the_answer(x, binary, work, shots, server, **_):
+    """F6 takes the focus from the URL box into the answer view, where Ctrl+A and Ctrl+C copy
+    the answer; Shift+F6 takes it back, where they copy the URL. The view is never clicked."""
+    app = Program(x, binary, work, "")
+    try:
+        app.measure_menu()
+        url = run_to_the_answer(x, app, server)
+
+        def copied(keys, wanted):
+            def probe():
+                app.keys(*keys)
+                text = x.clipboard()
+                return text if text is not None and wanted(text) else None
+            return probe
+        answer = wait_for("the answer copied after F6", copied(
+            ("F6", "ctrl+a", "ctrl+c"), lambda t: t.rstrip().endswith("_end")))
+        check(answer.startswith("HTTP/1.0 200 OK"), "copied %r" % answer[:40])
+        x.screenshot(shots and os.path.join(shots, "f6-answer-selected.png"), app.window)
+        wait_for("the URL copied after Shift+F6",
+                 copied(("shift+F6", "ctrl+a", "ctrl+c"), lambda t: t == url))
+        wait_for("the answer again after F6",
+                 copied(("F6", "ctrl+a", "ctrl+c"), lambda t: t == answer))
+        app.close()
+    finally:
+        app.kill()
+
+
+def themes_and_scales(x, binary, work, shots, server, **_):
+    """In a dark desktop theme the URL box, the server line and the request line stand out from
+    their background as ordinary text must (4.5:1, where black on the theme's grey gave 1.2:1).
+    At the scale factors 1, 1.5 and 2 the window is the design's size times the factor, those
+    lines read, and the button panel lies whole inside the window."""
+    cases = (("dark", 1, dark_theme(work)), ("scale-1", 1, {}), ("scale-1.5", 1.5, {}),
+             ("scale-2", 2, {}))
+    for name, scale, env in cases:
+        app = Program(x, binary, work, "", env=env, scale=scale)
+        try:
+            app.measure_menu()
+            run_to_the_answer(x, app, server)
+            shot = os.path.join(shots or app.dir, "%s.png" % name)
+            x.screenshot(shot, app.window)
+            picture = Picture(shot)
+            for what, area, background in TEXT_LINES:
+                value = text_contrast(picture, app.area(*area), app.at(*background))
+                check(value >= 4.5, "%s: the %s stands out %.1f:1 only" % (name, what, value))
+            left, _ = app.at(PANEL_RIGHT_EDGE[0], 0)
+            right, top = app.at(PANEL_RIGHT_EDGE[1], PANEL_EDGE_ROWS[0])
+            _, bottom = app.at(0, PANEL_EDGE_ROWS[1])
+            check(right < picture.width and
+                  has_vertical_line(picture, range(left, right), range(top, bottom)),
+                  "%s: the button panel's right edge is not inside the window" % name)
+            app.close()
+        finally:
+            app.kill()
+
+
+# The roles that a screen reader reads out and that so need a name.
+NAMED_ROLES = {"push button", "radio button", "check box", "combo box", "text", "label",
+               "menu item", "page tab", "list item"}
+# What the window's controls must be called, as (role, name).
+CONTROL_NAMES = {("combo box", "URL"), ("text", "URL"), ("text", "サーバ"), ("text", "コマンド"),
+                 ("label", "サーバ"), ("label", "コマンド"), ("text", "応答"),
+                 ("push button", "実行"), ("push button", "中止"), ("push button", "実行/中止"),
+                 ("panel", "ﾘｸｴｽﾄ"), ("panel", "ﾊﾞｰｼﾞｮﾝ"), ("radio button", "GET"),
+                 ("radio button", "HEAD"), ("radio button", "0.9"), ("radio button", "1.0"),
+                 ("label", "状態"), ("label", "詳細")}
+# Debian's own Python: the one python3-pyatspi is installed for.
+SYSTEM_PYTHON = "/usr/bin/python3"
+
+
+def screen_reader_sees_every_control(x, binary, work, shots, server, **_):
+    """Through AT-SPI, as a screen reader: every control has its name and role, the captions
+    name their lines, the icon is a push button "実行/中止" whose press action starts the run,
+    and the status panels are read with their text."""
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                           start_new_session=True)
+    app = None
+    try:
+        address = bus.stdout.readline().strip()
+        check(address, "no D-Bus session bus")
+        env = {"DBUS_SESSION_BUS_ADDRESS": address, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
+        tool = os.path.join(HERE, "atspi_tree.py")
+
+        def tree():
+            done = subprocess.run([SYSTEM_PYTHON, tool, "vostrelline"], env=dict(x.env, **env),
+                                  capture_output=True, text=True, timeout=LIMIT)
+            if done.returncode != 0:
+                return None
+            return [json.loads(line) for line in done.stdout.splitlines()]
+
+        app = Program(x, binary, work, "", env=env)
+        app.measure_menu()
+        nodes = wait_for("the program in the accessibility tree",
+                         lambda: (lambda t: t if t and len(t) > 20 else None)(tree()))
+        named = {(node["role"], node["name"]) for node in nodes}
+        check(CONTROL_NAMES <= named, "missing: %r" % sorted(CONTROL_NAMES - named))
+        unnamed = [node["role"] for node in nodes
+                   if node["role"] in NAMED_ROLES and not node["name"].strip()]
+        check(not unnamed, "without a name: %r" % unnamed)
+        icon = [node for node in nodes if node["name"] == "実行/中止"]
+        check(len(icon) == 1 and icon[0]["role"] == "push button" and
+              [a.lower() for a in icon[0]["actions"]] == ["press"],
+              "the icon: %r" % icon)
+        with open(os.path.join(shots or app.dir, "accessibility-tree.txt"), "w") as f:
+            for node in nodes:
+                f.write("%s%s %r %s\n" % ("  " * node["depth"], node["role"], node["name"],
+                                         ",".join(node["actions"])))
+
+        url = "http://127.0.0.1:%d/pressed" % server.port
+        app.click(URL_BOX)
+        app.type(url)
+        done = subprocess.run([SYSTEM_PYTHON, tool, "vostrelline", "press", "実行/中止"],
+                              env=dict(x.env, **env), timeout=LIMIT)
+        check(done.returncode == 0, "the icon's press action was not run")
+        wait_for("the request of the press", lambda: any(b" /pressed " in r
+                                                         for r in server.requests))
+        wait_for("the status panel read with its text",
+                 lambda: any(node["role"] == "label" and node["name"] == "状態：完了"
+                             for node in (tree() or [])))
+        app.close()
+    finally:
+        if app:
+            app.kill()
+        os.killpg(bus.pid, signal.SIGTERM)
+        bus.wait(timeout=LIMIT)
+
+
+class Weston:
+    """weston with its X11 backend: one window in the X session, a Wayland display inside it."""
+
+    SOCKET = "vostrelline-e2e"
+
+    def __init__(self, x, work):
+        self.x = x
+        self.runtime = tempfile.mkdtemp(dir=work)  # 0700, as Wayland wants it
+        self.log = open(os.path.join(work, "weston.log"), "w")
+        # No on-screen keyboard over the window: the keys come from xdotool.
+        config = os.path.join(self.runtime, "weston.ini")
+        with open(config, "w") as f:
+            f.write("[input-method]\npath=/bin/true\n")
+        self.process = subprocess.Popen(
+            ["weston", "--backend=x11-backend.so", "--socket=" + self.SOCKET, "--width=800",
+             "--height=600", "--idle-time=0", "--config=" + config],
+            env=dict(x.env, XDG_RUNTIME_DIR=self.runtime), stdout=self.log,
+            stderr=subprocess.STDOUT, start_new_session=True)
+        try:
+            wait_for("weston's socket",
+                     lambda: os.path.exists(os.path.join(self.runtime, self.SOCKET)))
+            # xdotool's search does not see weston's window; the window tree does.
+            self.window = wait_for("weston's window", lambda: (lambda m: m and m.group(1))(
+                re.search(r'^\s*(0x[0-9a-f]+) "Weston Compositor',
+                          x.run("xwininfo", "-root", "-tree"), re.M)))
+        except Failure:
+            self.stop()
+            raise
+        env = dict(x.env, XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=self.SOCKET,
+                   QT_QPA_PLATFORM="wayland")
+        env.pop("DISPLAY")
+        self.env = env
+
+    def picture(self, path):
+        self.x.screenshot(path, self.window)
+        return Picture(path)
+
+    def settled(self, path):
+        """The window's picture once two in a row show the same."""
+        last = [self.picture(path)]
+
+        def same():
+            now = self.picture(path)
+            steady = not differs(now, last[0])
+            last[0] = now
+            return steady
+        wait_for("weston's picture to settle", same)
+        return last[0]
+
+    def clipboard(self):
+        done = subprocess.run(["wl-paste", "--no-newline"], env=self.env, capture_output=True,
+                              timeout=LIMIT)
+        return done.stdout.decode("utf-8", "replace") if done.returncode == 0 else None
+
+    def stop(self):
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGTERM)
+            try:
+                self.process.wait(timeout=LIMIT)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.process.pid, signal.SIGKILL)
+                self.process.wait()
+        self.log.close()
+
+
+def differs(a, b, step=7):
+    """Whether two pictures of one window show different windows: over a twentieth of the
+    middle four fifths (away from the panel's clock) changed, more than a caption turning grey
+    or a selection does."""
+    if (a.width, a.height) != (b.width, b.height):
+        return True
+    samples = [(x, y) for y in range(b.height // 10, b.height * 9 // 10, step)
+               for x in range(b.width // 10, b.width * 9 // 10, step)]
+    changed = sum(a.pixel(x, y) != b.pixel(x, y) for x, y in samples)
+    return changed > len(samples) // 20
+
+
+def wayland_smoke(x, binary, work, shots, server, **_):
+    """On Wayland (weston inside the X session, typed into through its window): the program
+    starts, takes a typed URL, runs it with Enter, and shows the answer, which Save As writes
+    to a file; the file dialog opens from the File menu and Escape cancels it; at last F6,
+    Ctrl+A and Ctrl+C put the answer on the Wayland clipboard, read with wl-paste."""
+    weston = Weston(x, work)
+    process = None
+    try:
+        shot = lambda name: os.path.join(shots or work, "wayland-%s.png" % name)
+        # Weston shows one colour until its desktop is drawn.
+        wait_for("weston's desktop", lambda: len(set(
+            weston.picture(shot("desktop")).pixels[i:i + 3]
+            for i in range(0, 800 * 600 * 3, 3001))) > 3)
+        desktop = weston.settled(shot("desktop"))
+        folder = tempfile.mkdtemp(dir=work)
+        program = os.path.join(folder, "vostrelline")
+        shutil.copy(binary, program)
+        process = subprocess.Popen([program], env=weston.env, cwd=folder,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        wait_for("the window on the Wayland display",
+                 lambda: differs(weston.picture(shot("started")), desktop))
+        weston.settled(shot("started"))
+        x.run("xdotool", "windowactivate", "--sync", weston.window)
+
+        # weston takes a modifier from the X server's key state, which a chord sent at once
+        # outruns: the modifier is held down around the key.
+        def keys(*names):
+            for name in names:
+                *modifiers, key = name.split("+")
+                held = [{"ctrl": "Control_L", "alt": "Alt_L", "shift": "Shift_L"}[m]
+                        for m in modifiers]
+                command = ["xdotool"]
+                for modifier in held:
+                    command += ["keydown", modifier, "sleep", "0.1"]
+                command += ["key", key]
+                for modifier in reversed(held):
+                    command += ["sleep", "0.1", "keyup", modifier]
+                x.run(*command)
+
+        # Even so a chord now and then arrives without its modifier: the menu is asked for
+        # again after a pause, a stray menu closed first.
+        def dialog(name, letter, before):
+            for _ in range(5):
+                keys("alt+f", letter)
+                try:
+                    wait_for(name, lambda: differs(weston.picture(shot(name)), before), limit=3)
+                    return weston.settled(shot(name))
+                except Failure:
+                    keys("Escape", "Escape")
+            raise Failure("no %s after five attempts" % name)
+
+        url = "http://127.0.0.1:%d/a_b" % server.port
+        x.run("xdotool", "type", "--delay", "15", url)
+        keys("Return")
+        wait_for("the request from Wayland", lambda: server.requests)
+        answered = weston.settled(shot("answer"))
+
+        saved = os.path.join(folder, "answer.txt")
+        dialog("save-dialog", "a", answered)
+        x.run("xdotool", "type", "--delay", "15", saved)
+        keys("Return")
+        wait_for("the answer saved", lambda: os.path.exists(saved) and
+                 open(saved, "rb").read().rstrip().endswith(b"_end"))
+        after_save = weston.settled(shot("saved"))
+
+        dialog("open-dialog", "o", after_save)
+        keys("Escape")
+        wait_for("the open dialog to close",
+                 lambda: not differs(weston.picture(shot("after-dialog")), after_save))
+
+        keys("F6", "ctrl+a", "ctrl+c")
+        answer = wait_for("the answer on the Wayland clipboard", lambda: (
+            lambda t: t if t and t.rstrip().endswith("_end") else None)(weston.clipboard()))
+        check(answer.startswith("HTTP/1.0 200 OK"), "copied %r" % answer[:40])
+        if process.poll() is not None:
+            raise Failure("the program ended: %r" % process.stderr.read()[-300:])
+    finally:
+        if process and process.poll() is None:
+            process.terminate()
+            try:
+                process.wait(timeout=LIMIT)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+        weston.stop()
+
 SCENARIOS = [
     window_size_from_settings,
     typed_url_runs_and_answer_round_trips,
     clicks_count_as_the_platform_counts,
+    keyboard_reaches_the_answer,
+    themes_and_scales,
+    screen_reader_sees_every_control,
+    wayland_smoke,
 ]
 
 

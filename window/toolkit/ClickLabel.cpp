@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "window/toolkit/ClickLabel.h"
 
+#include "window/toolkit/AccessibleControls.h"
+
 #include <QMouseEvent>
 
 #include <utility>
@@ -24,4 +26,9 @@ void ClickLabel::mouseDoubleClickEvent(QMouseEvent* event) {
         clickPressed_ = false;
         emit doubleClicked();
     }
+}
+
+void ClickLabel::presentAsButton() {
+    presentedAsButton_ = true;
+    installAccessibleControls();
 }

@@ -11,6 +11,14 @@ class ClickLabel : public QLabel {
 public:
     using QLabel::QLabel;
 
+    // A picture that works as a button: screen readers are shown a push button whose press
+    // action is a click. Set before assistive technology first asks about the label.
+    void presentAsButton();
+    bool presentedAsButton() const { return presentedAsButton_; }
+
+    // What a click does, for those who cannot click.
+    void click() { emit clicked(); }
+
 signals:
     void clicked();
     void doubleClicked();
@@ -22,4 +30,5 @@ protected:
 
 private:
     bool clickPressed_ = false; // a plain left press on this label awaits its release
+    bool presentedAsButton_ = false;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "window/toolkit/PanelStatusBar.h"
 
+#include "window/toolkit/AccessibleControls.h"
+
 #include <QLabel>
 #include <QSizeGrip>
 #include <algorithm>
@@ -9,8 +11,10 @@ namespace {
 constexpr int panelGap = 2;
 }
 
-PanelStatusBar::PanelStatusBar(const std::vector<int>& widths, QWidget* parent)
-    : QStatusBar(parent), widths_(widths) {
+PanelStatusBar::PanelStatusBar(const std::vector<int>& widths, const QStringList& names,
+                               QWidget* parent)
+    : QStatusBar(parent), widths_(widths), names_(names) {
+    installAccessibleControls();
     for (std::size_t i = 0; i < widths.size(); ++i) {
         auto* label = new QLabel(this);
         label->setFrameShape(QFrame::Panel);
@@ -20,6 +24,13 @@ PanelStatusBar::PanelStatusBar(const std::vector<int>& widths, QWidget* parent)
         panels_.push_back(label);
     }
     setSizeGripEnabled(true);
+}
+
+QString PanelStatusBar::panelName(const QLabel* label) const {
+    for (std::size_t i = 0; i < panels_.size(); ++i)
+        if (panels_[i] == label)
+            return names_.value(static_cast<qsizetype>(i));
+    return {};
 }
 
 void PanelStatusBar::resizeEvent(QResizeEvent* event) {
