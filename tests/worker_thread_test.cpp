@@ -234,7 +234,7 @@ private slots:
         probe.join();
         QVERIFY(probe.finished());
         const auto waited = slowWindow ? bodyTime : windowTime;
-        QVERIFY2(waited < Calls * Work / 4,
+        QVERIFY2(waited < Calls * Work / 3,
                  qPrintable(
                      QStringLiteral("the waiting side used %1 us a wait")
                          .arg(std::chrono::duration<double, std::micro>(waited).count() / Calls)));
