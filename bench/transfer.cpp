@@ -1,10 +1,11 @@
 // What a whole run costs against the network's floor, through the real window, for answers of
 // 1, 64 and 512 MB of ~28-byte and ~100-byte lines and for one 100 MB line without a break:
-//   (a)   a plain blocking read of the same bytes over loopback (the network's floor),
-//   (b)   the run, from Enter until the whole answer is in the view and the window is idle,
-//   b/a,  the longest hold of the window's event loop during the run, its end included,
-//   and the rise of the peak resident memory over the window's own after its creation, per
-//   answer byte.
+//   (a)       a plain blocking read of the same bytes over loopback (the network's floor),
+//   (b)       the run, from Enter until the whole answer is in the view and the window is idle,
+//   b/a,
+//   held      the longest hold of the window's event loop during the run, its end included,
+//   peak B/B  the rise of the peak resident memory over the window's own after its creation,
+//             per answer byte.
 // On a finished 512 MB document (on every one with --edits) it also prints the longest hold of:
 // Ctrl+End, typing a character there, undo, scrolling from the top to the end with the scroll
 // bar, and Select All + Copy.
