@@ -13,8 +13,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <sched.h>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -53,6 +56,66 @@ void letTheBodyBlock(const std::atomic<bool>& reached) {
         std::this_thread::sleep_for(1ms);
     std::this_thread::sleep_for(30ms);
 }
+
+// The processor time the calling thread has used so far.
+std::chrono::nanoseconds processorTimeOfThisThread() {
+    timespec time{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
+}
+
+cpu_set_t processorsOfThisThread() {
+    cpu_set_t processors;
+    CPU_ZERO(&processors);
+    ::sched_getaffinity(0, sizeof processors, &processors);
+    return processors;
+}
+
+// One thread more than this thread's processors, each spinning while this object lives: every
+// processor is taken, and threads ready to run wait for one.
+class CrowdedProcessors {
+public:
+    CrowdedProcessors() {
+        const cpu_set_t processors = processorsOfThisThread();
+        for (int i = 0; i <= CPU_COUNT(&processors); ++i)
+            spinners_.emplace_back([this] {
+                while (!stop_.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~CrowdedProcessors() {
+        stop_ = true;
+        for (std::thread& spinner : spinners_)
+            spinner.join();
+    }
+    CrowdedProcessors(const CrowdedProcessors&) = delete;
+    CrowdedProcessors& operator=(const CrowdedProcessors&) = delete;
+
+private:
+    std::atomic<bool> stop_ = false;
+    std::vector<std::thread> spinners_;
+};
+
+// This thread, and the threads it starts, on its first processor alone while this object lives.
+class OneProcessor {
+public:
+    OneProcessor() : before_(processorsOfThisThread()) {
+        cpu_set_t first;
+        CPU_ZERO(&first);
+        for (int processor = 0; processor < CPU_SETSIZE; ++processor)
+            if (CPU_ISSET(processor, &before_)) {
+                CPU_SET(processor, &first);
+                break;
+            }
+        ::sched_setaffinity(0, sizeof first, &first);
+    }
+    ~OneProcessor() { ::sched_setaffinity(0, sizeof before_, &before_); }
+    OneProcessor(const OneProcessor&) = delete;
+    OneProcessor& operator=(const OneProcessor&) = delete;
+
+private:
+    cpu_set_t before_;
+};
 
 } // namespace
 
@@ -122,6 +185,60 @@ private slots:
         QVERIFY(inOrder);
         QVERIFY2(longestGap <= HoldLimitMs,
                  qPrintable(QStringLiteral("held %1 ms").arg(longestGap)));
+    }
+
+    // A side that waits for the other watches for it only while a processor is free for that:
+    // where every processor is taken, or there is only one, watching would keep the other side,
+    // or someone else, off a processor. It sleeps at once instead.
+    void aWaitingSideSleepsWhenNoProcessorIsFree_data() {
+        QTest::addColumn<bool>("slowWindow");
+        QTest::addColumn<bool>("crowded");
+        QTest::newRow("the body waits, processors crowded") << true << true;
+        QTest::newRow("the window waits, processors crowded") << false << true;
+        QTest::newRow("the body waits, one processor") << true << false;
+        QTest::newRow("the window waits, one processor") << false << false;
+    }
+    void aWaitingSideSleepsWhenNoProcessorIsFree() {
+        QFETCH(bool, slowWindow);
+        QFETCH(bool, crowded);
+        std::optional<CrowdedProcessors> crowd;
+        std::optional<OneProcessor> alone;
+        if (crowded)
+            crowd.emplace();
+        else
+            alone.emplace();
+        // Shorter than a watch would last: a watching side would spend it all watching.
+        constexpr auto Work = 250us;
+        constexpr long Calls = 200;
+        std::chrono::nanoseconds bodyTime{};
+        QEventLoop loop;
+        Probe probe(
+            [&](Probe& self) {
+                const auto before = processorTimeOfThisThread();
+                for (long i = 0; i < Calls; ++i) {
+                    if (!slowWindow)
+                        std::this_thread::sleep_for(Work);
+                    self.runOnWindow([&] {
+                        if (slowWindow)
+                            std::this_thread::sleep_for(Work);
+                    });
+                }
+                bodyTime = processorTimeOfThisThread() - before;
+            },
+            true);
+        probe.setOnTerminate([&] { loop.quit(); });
+        QTimer::singleShot(30'000, &loop, &QEventLoop::quit);
+        const auto windowBefore = processorTimeOfThisThread();
+        probe.start();
+        loop.exec();
+        const auto windowTime = processorTimeOfThisThread() - windowBefore;
+        probe.join();
+        QVERIFY(probe.finished());
+        const auto waited = slowWindow ? bodyTime : windowTime;
+        QVERIFY2(waited < Calls * Work / 3,
+                 qPrintable(
+                     QStringLiteral("the waiting side used %1 us a wait")
+                         .arg(std::chrono::duration<double, std::micro>(waited).count() / Calls)));
     }
 
     // The run's end reaches the window in a turn of its event loop of its own: a loop left

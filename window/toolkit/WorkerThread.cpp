@@ -86,24 +86,25 @@ bool WorkerThread::finished() const {
 
 namespace {
 
-// A body that reports often (a chunk of an answer every few microseconds) would spend most of
-// its time in the two wake-ups of each call: the window's thread sleeping until a call comes,
-// the body sleeping until it is done. Each side first watches for the other for a moment,
-// unless the process has a single processor, where the other side cannot move meanwhile.
-std::chrono::microseconds watchBeforeSleep() {
-    static const std::chrono::microseconds watch = [] {
-        cpu_set_t processors;
-        CPU_ZERO(&processors);
-        const bool several = ::sched_getaffinity(0, sizeof processors, &processors) == 0 &&
-                             CPU_COUNT(&processors) > 1;
-        return std::chrono::microseconds(several ? 300 : 0);
-    }();
-    return watch;
-}
+using Clock = std::chrono::steady_clock;
 
 // Calls that follow one another closely are served together, for at most this long before the
 // window's thread goes back to its other events.
 constexpr auto ServeTogether = std::chrono::milliseconds(2);
+
+// A body that reports often (a chunk of an answer every few microseconds) would spend most of
+// its time in the two wake-ups of each call: the window's thread sleeping until a call comes,
+// the body sleeping until it is done. Each side first watches for the other, for at most this
+// long, while a processor is free for it.
+constexpr auto WatchAtMost = std::chrono::microseconds(300);
+// A watching thread offers its processor to any other thread waiting for it this often, so that
+// it never keeps the thread it waits for off a shared processor for long.
+constexpr auto GiveWayEvery = std::chrono::microseconds(10);
+// A watching thread that was kept off its processor longer than this stops: another thread
+// needed the processor.
+constexpr auto KeptOffAfter = std::chrono::microseconds(50);
+// How often the call state is read between looks at the clock.
+constexpr int ReadsBetweenLooks = 8;
 
 // Tells the processor that this is a wait loop.
 void cpuRelax() {
@@ -114,16 +115,33 @@ void cpuRelax() {
 #endif
 }
 
-// Watches `state` without the lock until it is `wanted` or `limit` has passed.
-template <typename State>
-void watchFor(const std::atomic<State>& state, State wanted,
-              std::chrono::steady_clock::time_point limit) {
-    while (state.load(std::memory_order_acquire) != wanted &&
-           std::chrono::steady_clock::now() < limit)
-        cpuRelax();
-}
-
 } // namespace
+
+void WorkerThread::watchFor(CallState wanted) {
+    if (crowding_.crowded())
+        return;
+    const auto start = Clock::now();
+    auto giveWayAt = start + GiveWayEvery;
+    for (auto lastLook = start;;) {
+        for (int i = 0; i < ReadsBetweenLooks; ++i) {
+            if (callState_.load(std::memory_order_acquire) == wanted)
+                return;
+            cpuRelax();
+        }
+        const auto now = Clock::now();
+        if (now - lastLook > KeptOffAfter) {
+            crowding_.keptOff();
+            return;
+        }
+        if (now - start >= WatchAtMost)
+            return;
+        lastLook = now;
+        if (now >= giveWayAt) {
+            ::sched_yield();
+            giveWayAt = now + GiveWayEvery;
+        }
+    }
+}
 
 bool WorkerThread::Synchronize(const std::function<void()>& fn) {
     return runOnWindowThread(fn, false);
@@ -153,8 +171,7 @@ bool WorkerThread::runOnWindowThread(const std::function<void()>& fn, bool ownTu
     };
     if (!over()) {
         lock.unlock();
-        watchFor(callState_, CallState::Done,
-                 std::chrono::steady_clock::now() + watchBeforeSleep());
+        watchFor(CallState::Done);
         lock.lock();
         changed_.wait(lock, over);
     }
@@ -194,8 +211,7 @@ void WorkerThread::runPendingCall() {
     for (bool first = true; std::chrono::steady_clock::now() < serveUntil; first = false) {
         if (callState_ != CallState::Posted) {
             lock.unlock();
-            watchFor(callState_, CallState::Posted,
-                     std::chrono::steady_clock::now() + watchBeforeSleep());
+            watchFor(CallState::Posted);
             lock.lock();
         }
         if (abandoned_ || callState_ != CallState::Posted || (pendingOwnTurn_ && !first))

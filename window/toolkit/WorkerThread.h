@@ -5,9 +5,12 @@
 // the body waits.
 //
 // The window's thread is woken through a descriptor it watches and serves calls that follow one
-// another closely in one turn. Every value handed between the threads passes under this
-// object's own lock, so the hand-over is visible to race checkers that cannot see inside the
+// another closely in one turn. Each side watches for the other for a moment before it sleeps,
+// but only while a processor is free for that. Every value handed between the threads passes under
+// this object's own lock, so the hand-over is visible to race checkers that cannot see inside the
 // toolkit's event queue.
+
+#include "window/toolkit/ProcessorCrowding.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -66,6 +69,9 @@ private:
     bool runOnWindowThread(const std::function<void()>& fn, bool ownTurn);
     void runPendingCall();
     void wakeWindowThread() const;
+    // Watches the call state without the lock until it is `wanted`, for a moment at most, and
+    // only while the processors are not crowded.
+    void watchFor(CallState wanted);
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
@@ -79,6 +85,7 @@ private:
     bool finished_ = false;
     // The window's thread is serving calls and watches for the next one: no need to wake it.
     bool serving_ = false;
+    ProcessorCrowding crowding_;
 
     std::function<void()> onTerminate_;
     std::thread::id windowThread_;
