@@ -3,6 +3,7 @@
 #include "request/TargetParse.h"
 #include "window/Form1.h"
 #include "window/SharedSettings.h"
+#include "window/toolkit/ByteView.h"
 #include "window/toolkit/ShellOpen.h"
 #include "window/toolkit/Toolkit.h"
 
@@ -11,7 +12,6 @@
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <array>
 
 namespace {

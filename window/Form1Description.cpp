@@ -2,6 +2,7 @@
 // text and first state, and the table of event bindings with the window events that reach
 // handlers.
 
+#include "window/toolkit/ByteView.h"
 #include "window/toolkit/ClickLabel.h"
 #include "window/toolkit/ClientArea.h"
 #include "window/toolkit/Fonts.h"
@@ -11,9 +12,7 @@
 #include "window/toolkit/OneLineEdit.h"
 #include "window/toolkit/PanelStatusBar.h"
 #include "window/toolkit/RadioGroup.h"
-#include "window/toolkit/ResultView.h"
 #include "window/toolkit/Toolkit.h"
-#include "window/toolkit/ViewFill.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -27,7 +26,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
@@ -141,15 +139,13 @@ void TForm1::createComponents() {
     imgIcon = place(new ClickLabel(pnlIcon), 2, 2, 32, 32);
     imgIcon->setAlignment(Qt::AlignCenter);
 
-    redResult = place(new ResultView(pnlTerminal), 0, 80, 417, 137);
-    redResult->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Never wraps; Tab is typed into it.
+    redResult = place(new ByteView(pnlTerminal), 0, 80, 417, 137);
     redResult->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     redResult->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    redResult->setTabChangesFocus(false);
     redResult->setFocusPolicy(Qt::ClickFocus); // no tab stop
     redResult->setFont(fixedFont);
     redResult->setContextMenuPolicy(Qt::CustomContextMenu);
-    resultFill = new ViewFill(redResult, this);
 
     btnExec = place(new QPushButton(QStringLiteral("実行(&X)"), pnlCommand), 0, 8, 73, 25);
     btnExec->setEnabled(false);
@@ -254,6 +250,7 @@ void TForm1::createComponents() {
     Timer1->setInterval(250);
 
     ImageList1 = std::make_unique<ImageList>();
+    documentJob_ = std::make_unique<BackgroundJob>();
 }
 
 namespace {
@@ -274,11 +271,6 @@ void onCheckItem(TForm1* form, QAction* action, void (TForm1::*handler)(QObject*
 
 void TForm1::bindEvents() {
     client_->onResize([this] { toolkit::guarded([this] { FormResize(this); }); });
-    // A fill that outlasts a moment shows the busy pointer; a run still going keeps it.
-    resultFill->setOnDone([this] {
-        if (!runActive())
-            toolkit::setBusyPointer(false);
-    });
     on(this, pnlTerminal, &ResizePanel::resized, &TForm1::pnlTerminalResize);
     on(this, cboUrl, &QComboBox::editTextChanged, &TForm1::cboUrlChange);
     on(this, edtProxyUrl, &QLineEdit::textChanged, &TForm1::edtProxyUrlChange);
@@ -336,6 +328,8 @@ void TForm1::bindEvents() {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     toolkit::guarded([this] { FormClose(this); });
+    // A file still being read is let go; one being written is finished before the program ends.
+    documentJob_->abandon();
     QMainWindow::closeEvent(event);
 }
 

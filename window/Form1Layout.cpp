@@ -1,5 +1,6 @@
 // Laying the window out on resize, and hiding the button panel.
 
+#include "window/toolkit/ByteView.h"
 #include "window/toolkit/ClientArea.h"
 #include "window/Form1.h"
 #include "window/toolkit/GeometryNow.h"
@@ -8,7 +9,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <algorithm>
 
