@@ -9,17 +9,17 @@
 // byte of answer. Each size runs in a fresh process. Usage: bench_transfer [size in MB ...]
 
 #include "support/RunHarness.h"
+#include "support/ViewBytes.h"
 #include "transfer/SharedTransfer.h"
 #include "window/Form1.h"
+#include "window/toolkit/ByteView.h"
 #include "window/toolkit/PanelStatusBar.h"
 #include "window/toolkit/Toolkit.h"
-#include "window/toolkit/ViewFill.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -253,7 +253,7 @@ RunFigures windowRun(TForm1& form, std::uint16_t port, const std::string& answer
             std::max(figures.longestHoldMs,
                      std::chrono::duration<double, std::milli>(now - lastTick).count());
         lastTick = now;
-        if (!form.runActive() && !form.resultFill->filling())
+        if (!form.runActive())
             loop.quit();
     });
 
@@ -267,7 +267,7 @@ RunFigures windowRun(TForm1& form, std::uint16_t port, const std::string& answer
     figures.ms = msSince(start);
 
     figures.peakRise = peakReset ? statusKb("VmHWM:") - std::min(before, statusKb("VmHWM:")) : 0;
-    figures.exact = ResultText == answer && toolkit::viewText(form.redResult) == answer &&
+    figures.exact = answerBytes() == answer && documentBytes(*form.redResult) == answer &&
                     state->text() == done;
     return figures;
 }
@@ -277,7 +277,7 @@ double viewFloor(TForm1& form, const std::string& answer) {
     form.redResult->clear();
     QApplication::processEvents();
     const auto start = Clock::now();
-    form.redResult->setPlainText(toolkit::viewString(answer));
+    setDocumentBytes(*form.redResult, answer);
     const double ms = msSince(start);
     QApplication::processEvents();
     return ms;

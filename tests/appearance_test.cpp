@@ -4,6 +4,7 @@
 #include "support/ModalDriver.h"
 #include "window/toolkit/ClickLabel.h"
 #include "window/Form1.h"
+#include "window/toolkit/ByteView.h"
 #include "window/toolkit/ShellOpen.h"
 #include "window/toolkit/Toolkit.h"
 
@@ -15,7 +16,6 @@
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
 

@@ -5,6 +5,7 @@
 #include "window/toolkit/ClientArea.h"
 #include "window/toolkit/Fonts.h"
 #include "window/Form1.h"
+#include "window/toolkit/ByteView.h"
 #include "window/toolkit/PanelStatusBar.h"
 
 #include <QAction>
@@ -12,7 +13,6 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
 #include <memory>
