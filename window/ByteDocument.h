@@ -71,6 +71,13 @@ public:
 
 private:
     struct State;
+    // The bytes from `from` up to at most `to` that lie in one store, one after the other.
+    struct StorePart {
+        const TextStore* store = nullptr;
+        std::size_t from = 0;
+        std::size_t to = 0;
+    };
+    StorePart partAt(std::size_t from, std::size_t to) const;
     std::unique_ptr<State> state_;
 };
 
@@ -86,7 +93,22 @@ public:
 
 private:
     friend class ByteDocument;
-    // Implementation's choice (pieces and the stores they share).
+    std::shared_ptr<const TextStore> original_;
+    std::shared_ptr<const TextStore> added_;
+    std::vector<StorePart> parts_;
+    std::size_t size_ = 0;
 };
 
-// forEachSpan templates are defined below by the implementation.
+template <typename F>
+void ByteDocument::forEachSpan(std::size_t from, std::size_t to, F&& f) const {
+    while (from < to) {
+        const StorePart part = partAt(from, to);
+        part.store->forEachSpan(part.from, part.to, f);
+        from += part.to - part.from;
+    }
+}
+
+template <typename F> void ByteDocument::Snapshot::forEachSpan(F&& f) const {
+    for (const StorePart& part : parts_)
+        part.store->forEachSpan(part.from, part.to, f);
+}
