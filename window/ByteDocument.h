@@ -71,6 +71,7 @@ public:
 
 private:
     struct State;
+    std::string_view text() const;
     std::unique_ptr<State> state_;
 };
 
@@ -86,7 +87,16 @@ public:
 
 private:
     friend class ByteDocument;
-    // Implementation's choice (pieces and the stores they share).
+    std::shared_ptr<const std::string> bytes_;
 };
 
-// forEachSpan templates are defined below by the implementation.
+template <typename F>
+void ByteDocument::forEachSpan(std::size_t from, std::size_t to, F&& f) const {
+    if (from < to)
+        f(text().substr(from, to - from));
+}
+
+template <typename F> void ByteDocument::Snapshot::forEachSpan(F&& f) const {
+    if (bytes_ && !bytes_->empty())
+        f(std::string_view(*bytes_));
+}
