@@ -229,4 +229,70 @@ std::size_t wholeCharacters(std::string_view bytes) {
     return size;
 }
 
+bool isTrailByte(char byte) {
+    return tables.pairUnits[0x8100 | static_cast<unsigned char>(byte)] != 0;
+}
+
+UnitText viewUnit(unsigned unit) {
+    if (unit < 0x100) {
+        const char16_t ch = tables.singleByte[unit];
+        return {ch != 0 ? ch : static_cast<char16_t>(RawByteBase + unit), 0};
+    }
+    const std::uint32_t units = tables.pairUnits[unit & 0xFFFF];
+    if (units == 0) {
+        return {static_cast<char16_t>(RawByteBase + (unit >> 8 & 0xFF)),
+                static_cast<char16_t>(RawByteBase + (unit & 0xFF))};
+    }
+    const auto second = static_cast<char16_t>(units >> 16);
+    const bool placeholder = second >= RawByteBase && second <= RawByteBase + 0xFF;
+    return {static_cast<char16_t>(units), placeholder ? second : char16_t{0}};
+}
+
+namespace {
+
+// Calls f(unit) for each unit of the bytes, in order.
+template <typename F> void forEachUnit(std::string_view bytes, F&& f) {
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = in + bytes.size();
+    while (in != end) {
+        if (end - in > 1 && tables.singleByte[*in] == 0 &&
+            tables.pairUnits[*in << 8 | in[1]] != 0) {
+            f(static_cast<unsigned>(*in << 8 | in[1]));
+            in += 2;
+        } else {
+            f(static_cast<unsigned>(*in));
+            ++in;
+        }
+    }
+}
+
+// The units as text, each placeholder given to `raw` to replace.
+template <typename R> QString unitsText(std::string_view bytes, R&& raw) {
+    // A unit never yields more UTF-16 units than it has bytes.
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    QChar* out = text.data();
+    const auto put = [&](char16_t ch) {
+        *out++ = QChar(ch >= RawByteBase && ch <= RawByteBase + 0xFF ? raw(ch) : ch);
+    };
+    forEachUnit(bytes, [&](unsigned unit) {
+        const UnitText shown = viewUnit(unit);
+        put(shown.first);
+        if (shown.second != 0) {
+            put(shown.second);
+        }
+    });
+    text.resize(out - text.constData());
+    return text;
+}
+
+} // namespace
+
+QString viewText(std::string_view bytes) {
+    return unitsText(bytes, [](char16_t placeholder) { return placeholder; });
+}
+
+QString plainText(std::string_view bytes) {
+    return unitsText(bytes, [](char16_t) { return char16_t{0xFFFD}; });
+}
+
 } // namespace cp932
