@@ -56,6 +56,7 @@ std::string contents(const TextStore& store) {
     return store.copy(0, store.size());
 }
 
+#ifndef UNDER_SANITIZER
 // Resident memory of this process, from the kernel's own count.
 std::size_t residentBytes() {
     std::ifstream statm("/proc/self/statm");
@@ -71,6 +72,7 @@ std::size_t addressSpaceBytes() {
     statm >> total;
     return total * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
+#endif
 
 } // namespace
 
