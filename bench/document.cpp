@@ -2,7 +2,7 @@
 // The byte document's own costs, without a window: filling a store as an answer arrives,
 // line lookups, typing and undo at the end of a big document, caret steps in a long line, and
 // writing it back.
-//   bench_document [megabytes]   (default 512)
+//   bench_document [megabytes [folder]]   (default 512 and /tmp; /dev/shm leaves the disk out)
 
 #include "window/ByteDocument.h"
 #include "window/DocumentFile.h"
@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -72,7 +73,8 @@ void lookups(const ByteDocument& document) {
 
 // What one keystroke costs the view: the edit, then finding the caret's line and its bounds.
 void typeAtTheEnd(ByteDocument& document, int keystrokes) {
-    double worst = 0;
+    std::vector<double> times;
+    times.reserve(static_cast<std::size_t>(keystrokes));
     const auto all = Clock::now();
     for (int i = 0; i < keystrokes; ++i) {
         const auto start = Clock::now();
@@ -82,10 +84,13 @@ void typeAtTheEnd(ByteDocument& document, int keystrokes) {
         volatile std::size_t sink = document.lineStart(line) + document.lineEnd(line) +
                                     document.previousCharacter(document.size());
         (void)sink;
-        worst = std::max(worst, secondsSince(start));
+        times.push_back(secondsSince(start));
     }
-    std::printf("typing %d keys at the end: worst %.1f us, mean %.2f us a key\n", keystrokes,
-                worst * 1e6, secondsSince(all) * 1e6 / keystrokes);
+    const double mean = secondsSince(all) / keystrokes;
+    std::sort(times.begin(), times.end());
+    // The worst alone is mostly the scheduler on a busy machine; the 99.9th percentile is not.
+    std::printf("typing %d keys at the end: mean %.2f us, 99.9%% under %.1f us, worst %.1f us\n",
+                keystrokes, mean * 1e6, times[times.size() * 999 / 1000] * 1e6, times.back() * 1e6);
     auto start = Clock::now();
     const ByteDocument::Range undone = document.undo();
     std::printf("undo of that typing: %.1f us (restored %zu..%zu)\n", secondsSince(start) * 1e6,
@@ -121,19 +126,15 @@ void longLine() {
                 double(calls) / secondsSince(start) / 1e6);
 }
 
-void writeBack(const ByteDocument& document) {
-    char name[] = "/tmp/bench_documentXXXXXX";
-    const int fd = ::mkstemp(name);
-    if (fd < 0)
-        return;
-    ::close(fd);
+void writeBack(const ByteDocument& document, const std::string& folder) {
+    const std::string name = folder + "/bench_document.txt";
     const std::size_t before = residentBytes();
     const auto start = Clock::now();
     const FileWriteStatus status = writeDocumentFile(name, document.snapshot(0, document.size()));
-    std::printf("write %zu MB with CR LF: %.2f s (status %d, %+.1f MB of memory)\n",
-                document.size() >> 20, secondsSince(start), static_cast<int>(status),
-                (double(residentBytes()) - double(before)) / 1e6);
-    ::unlink(name);
+    std::printf("write %zu MB with CR LF into %s: %.2f s (status %d, %+.1f MB of memory)\n",
+                document.size() >> 20, folder.c_str(), secondsSince(start),
+                static_cast<int>(status), (double(residentBytes()) - double(before)) / 1e6);
+    ::unlink(name.c_str());
 }
 
 } // namespace
@@ -141,6 +142,7 @@ void writeBack(const ByteDocument& document) {
 int main(int argc, char* argv[]) {
     const std::size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 512;
     const std::size_t total = megabytes << 20;
+    const std::string folder = argc > 2 ? argv[2] : "/tmp";
     const std::size_t atStart = residentBytes();
     for (std::size_t lineBytes : {28, 100}) {
         std::shared_ptr<TextStore> store = receive(total, lineBytes);
@@ -149,7 +151,7 @@ int main(int argc, char* argv[]) {
         lookups(document);
         if (lineBytes == 28) {
             typeAtTheEnd(document, 10'000);
-            writeBack(document);
+            writeBack(document, folder);
         }
     }
     std::printf("after the documents are gone: %.1f MB resident (%.1f MB at the start)\n",

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "window/DocumentFile.h"
 
+#include "window/BreakScan.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -72,16 +74,18 @@ FileWriteStatus writeDocumentFile(const std::string& path, const ByteDocument::S
         if (afterCr && !span.empty() && span.front() == '\n')
             span.remove_prefix(1);
         afterCr = false;
-        while (!span.empty()) {
-            const std::size_t found = span.find_first_of("\r\n");
-            out.put(span.substr(0, found));
-            if (found == std::string_view::npos)
+        BreakScan breaks(span);
+        for (const char* from = span.data(); from < breaks.end();) {
+            const char* const found = breaks.next(from);
+            out.put({from, static_cast<std::size_t>(found - from)});
+            if (found == breaks.end())
                 break;
             out.put("\r\n");
-            const bool crLf =
-                span[found] == '\r' && found + 1 < span.size() && span[found + 1] == '\n';
-            afterCr = span[found] == '\r' && found + 1 == span.size();
-            span.remove_prefix(found + (crLf ? 2 : 1));
+            from = found + 1;
+            if (*found == '\r' && from == breaks.end())
+                afterCr = true;
+            else if (*found == '\r' && *from == '\n')
+                ++from;
         }
     });
     out.flush();
