@@ -71,7 +71,14 @@ public:
 
 private:
     struct State;
-    std::string_view text() const;
+    // Where bytes of the text lie: a run of one store.
+    struct StorePart {
+        const TextStore* store = nullptr;
+        std::size_t from = 0;
+        std::size_t to = 0;
+    };
+    // The run the bytes from `from` begin with, up to `to` at most.
+    StorePart partAt(std::size_t from, std::size_t to) const;
     std::unique_ptr<State> state_;
 };
 
@@ -87,16 +94,23 @@ public:
 
 private:
     friend class ByteDocument;
-    std::shared_ptr<const std::string> bytes_;
+    // The stores are kept alive for the runs, which point into them.
+    std::shared_ptr<const TextStore> original_;
+    std::shared_ptr<const TextStore> added_;
+    std::vector<StorePart> parts_;
+    std::size_t size_ = 0;
 };
 
 template <typename F>
 void ByteDocument::forEachSpan(std::size_t from, std::size_t to, F&& f) const {
-    if (from < to)
-        f(text().substr(from, to - from));
+    while (from < to) {
+        const StorePart part = partAt(from, to);
+        part.store->forEachSpan(part.from, part.to, f);
+        from += part.to - part.from;
+    }
 }
 
 template <typename F> void ByteDocument::Snapshot::forEachSpan(F&& f) const {
-    if (bytes_ && !bytes_->empty())
-        f(std::string_view(*bytes_));
+    for (const StorePart& part : parts_)
+        part.store->forEachSpan(part.from, part.to, f);
 }

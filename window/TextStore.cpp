@@ -1,16 +1,49 @@
 // SPDX-License-Identifier: MIT
 #include "window/TextStore.h"
 
-#include <algorithm>
-#include <new>
-#include <vector>
+#include "window/BreakScan.h"
+#include "window/PageMapping.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr std::size_t BlockBytes = std::size_t{1} << 20;
+constexpr std::size_t BlockCount = TextStore::MaxBytes / BlockBytes;
+
+// Break positions are below MaxBytes, so four bytes hold one.
+constexpr std::size_t ChunkEntries = std::size_t{1} << 16;
+constexpr std::size_t ChunkBytes = ChunkEntries * sizeof(std::uint32_t);
+// Every break takes at least one byte.
+constexpr std::size_t ChunkCount = TextStore::MaxBytes / ChunkEntries;
+
+static_assert(TextStore::MaxBytes <= UINT32_MAX);
+
+} // namespace
+
+// The counts are atomic because a reader on another thread reads them while the writer
+// publishes more; everything below a published count is written once and never again.
 struct TextStore::Blocks {
-    std::string bytes;
+    MappedArray<PageMapping> table{BlockCount};
+    std::atomic<std::size_t> size{0};
+
+    char* byte(std::size_t offset) const {
+        return static_cast<char*>(table[offset / BlockBytes].data()) + offset % BlockBytes;
+    }
 };
 
 struct TextStore::Starts {
-    std::vector<std::size_t> lines{0};
+    MappedArray<PageMapping> chunks{ChunkCount};
+    std::atomic<std::size_t> count{0};
+
+    std::uint32_t* entry(std::size_t index) const {
+        return static_cast<std::uint32_t*>(chunks[index / ChunkEntries].data()) +
+               index % ChunkEntries;
+    }
 };
 
 TextStore::TextStore() : blocks_(std::make_unique<Blocks>()), starts_(std::make_unique<Starts>()) {}
@@ -18,53 +51,109 @@ TextStore::TextStore() : blocks_(std::make_unique<Blocks>()), starts_(std::make_
 TextStore::~TextStore() = default;
 
 void TextStore::append(std::string_view bytes) {
-    if (bytes.size() > MaxBytes - blocks_->bytes.size())
+    const std::size_t oldSize = blocks_->size.load(std::memory_order_relaxed);
+    if (bytes.size() > MaxBytes - oldSize)
         throw std::bad_alloc();
-    std::string grown = blocks_->bytes;
-    std::vector<std::size_t> lines = starts_->lines;
-    const std::size_t base = grown.size();
-    grown.append(bytes);
-    for (std::size_t i = base; i < grown.size(); ++i) {
-        if (grown[i] == '\n') {
-            if (i > 0 && grown[i - 1] == '\r')
-                lines.back() = i + 1;
-            else
-                lines.push_back(i + 1);
-        } else if (grown[i] == '\r') {
-            lines.push_back(i + 1);
+    if (bytes.empty())
+        return;
+    const std::size_t newSize = oldSize + bytes.size();
+    const std::size_t oldBlocks = blocks_->table.size();
+    const std::size_t oldChunks = starts_->chunks.size();
+    std::size_t count = starts_->count.load(std::memory_order_relaxed);
+    // Nothing is published before the end, so undoing the new blocks and chunks is all a
+    // failure needs.
+    try {
+        while (blocks_->table.size() * BlockBytes < newSize)
+            blocks_->table.emplace_back(BlockBytes);
+        for (std::size_t done = 0; done < bytes.size();) {
+            const std::size_t at = oldSize + done;
+            const std::size_t part = std::min(bytes.size() - done, BlockBytes - at % BlockBytes);
+            std::memcpy(blocks_->byte(at), bytes.data() + done, part);
+            done += part;
         }
+
+        BreakScan breaks(bytes);
+        const char* const data = bytes.data();
+        const char* const end = breaks.end();
+        // An LF right after the CR that ended the last append is part of its break.
+        const char* from = data;
+        if (oldSize > 0 && *blocks_->byte(oldSize - 1) == '\r' && *data == '\n')
+            ++from;
+        while (from < end) {
+            const char* const found = breaks.next(from);
+            if (found == end)
+                break;
+            if (count % ChunkEntries == 0 && count / ChunkEntries == starts_->chunks.size())
+                starts_->chunks.emplace_back(ChunkBytes);
+            *starts_->entry(count++) = static_cast<std::uint32_t>(oldSize + (found - data));
+            from = found + 1;
+            if (*found == '\r' && from < end && *from == '\n')
+                ++from;
+        }
+    } catch (...) {
+        while (blocks_->table.size() > oldBlocks)
+            blocks_->table.pop_back();
+        while (starts_->chunks.size() > oldChunks)
+            starts_->chunks.pop_back();
+        throw;
     }
-    blocks_->bytes.swap(grown);
-    starts_->lines.swap(lines);
+    blocks_->size.store(newSize, std::memory_order_release);
+    starts_->count.store(count, std::memory_order_release);
 }
 
 std::size_t TextStore::size() const {
-    return blocks_->bytes.size();
+    return blocks_->size.load(std::memory_order_acquire);
 }
 
 std::size_t TextStore::lineCount() const {
-    return starts_->lines.size();
+    return starts_->count.load(std::memory_order_acquire) + 1;
+}
+
+std::size_t TextStore::breakStart(std::size_t index) const {
+    return *starts_->entry(index);
+}
+
+std::size_t TextStore::breaksBefore(std::size_t offset) const {
+    std::size_t low = 0;
+    std::size_t high = starts_->count.load(std::memory_order_acquire);
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (*starts_->entry(middle) < offset)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
 }
 
 std::size_t TextStore::lineStart(std::size_t line) const {
-    return starts_->lines[line];
+    if (line == 0)
+        return 0;
+    const std::size_t start = breakStart(line - 1);
+    const bool crLf = at(start) == '\r' && start + 1 < size() && at(start + 1) == '\n';
+    return start + (crLf ? 2 : 1);
 }
 
 std::size_t TextStore::lineOf(std::size_t offset) const {
-    const auto& lines = starts_->lines;
-    return static_cast<std::size_t>(std::upper_bound(lines.begin(), lines.end(), offset) -
-                                    lines.begin()) -
-           1;
+    const std::size_t breaks = breaksBefore(offset);
+    // Between the CR and the LF of a pair: still the line that pair ends.
+    const bool insidePair =
+        offset > 0 && offset < size() && at(offset) == '\n' && at(offset - 1) == '\r';
+    return insidePair ? breaks - 1 : breaks;
 }
 
 char TextStore::at(std::size_t offset) const {
-    return blocks_->bytes[offset];
+    return *blocks_->byte(offset);
 }
 
 std::string TextStore::copy(std::size_t from, std::size_t to) const {
-    return blocks_->bytes.substr(from, to - from);
+    std::string bytes;
+    bytes.reserve(to - from);
+    forEachSpan(from, to, [&bytes](std::string_view part) { bytes.append(part); });
+    return bytes;
 }
 
 std::string_view TextStore::span(std::size_t from, std::size_t to) const {
-    return std::string_view(blocks_->bytes).substr(from, to - from);
+    const std::size_t within = from % BlockBytes;
+    return {blocks_->byte(from), std::min(to - from, BlockBytes - within)};
 }

@@ -36,6 +36,12 @@ public:
     // The line that holds `offset` (<= size()); a break belongs to the line it ends.
     std::size_t lineOf(std::size_t offset) const;
 
+    // The breaks by where they begin (at the CR of a CR LF), which an LF appended later never
+    // changes: break `index` (< lineCount() - 1) begins at breakStart(index), and
+    // breaksBefore(offset) of them begin before `offset`.
+    std::size_t breakStart(std::size_t index) const;
+    std::size_t breaksBefore(std::size_t offset) const;
+
     char at(std::size_t offset) const;
     // Calls f(std::string_view) for the bytes from `from` to `to`, in order, a block at a time.
     template <typename F> void forEachSpan(std::size_t from, std::size_t to, F&& f) const;

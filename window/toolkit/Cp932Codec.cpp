@@ -77,6 +77,19 @@ constexpr Tables buildTables() {
 constexpr Tables tables = buildTables();
 
 static_assert(tables.unitBytes[0x5C] == 0x5C && tables.unitBytes[0x7E] == 0x7E);
+// The tables and the unit rule agree on which bytes pair up.
+constexpr bool tablesFollowTheUnitRule() {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        const bool lead = isLeadByte(static_cast<char>(byte));
+        if (lead != (tables.singleByte[byte] == 0 && tables.pairUnits[byte << 8 | 0x40] != 0))
+            return false;
+        if (isTrailByte(static_cast<char>(byte)) != (tables.pairUnits[0x8100 | byte] != 0))
+            return false;
+    }
+    return true;
+}
+static_assert(tablesFollowTheUnitRule());
+
 static_assert(tables.pairUnits[0xFBFC] == 0x9AD9 && tables.unitBytes[0x9AD9] == 0xFBFC);
 static_assert(tables.pairUnits[0xEEE0] >> 16 != 0 && tables.pairUnits[0x86A0] == 0xF7A0F786);
 
@@ -194,36 +207,17 @@ ByteText encode(QStringView text) {
     return bytes;
 }
 
-namespace {
-
-// The lead bytes are the rows of the double-byte table.
-constexpr std::array<bool, 256> leadBytes = [] {
-    std::array<bool, 256> lead{};
-    for (int row = 0; row < LeadByteCount; ++row) {
-        lead[leadByteAt(row)] = true;
-    }
-    return lead;
-}();
-
-} // namespace
-
-bool isLeadByte(char byte) {
-    return leadBytes[static_cast<unsigned char>(byte)];
-}
-
 // Steps through the units as decode() takes them.
 std::size_t wholeCharacters(std::string_view bytes) {
-    const auto* const data = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
     std::size_t at = 0;
     while (at < size) {
-        const unsigned byte = data[at];
-        if (tables.singleByte[byte] != 0) {
+        if (!isLeadByte(bytes[at])) {
             ++at;
         } else if (at + 1 < size) {
-            at += tables.pairUnits[byte << 8 | data[at + 1]] != 0 ? 2 : 1;
+            at += isTrailByte(bytes[at + 1]) ? 2 : 1;
         } else {
-            return leadBytes[byte] ? at : size;
+            return at;
         }
     }
     return size;

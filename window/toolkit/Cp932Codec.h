@@ -3,6 +3,7 @@
 // Lossless: decode() followed by encode() gives back any byte sequence unchanged.
 
 #include "window/ByteText.h"
+#include "window/Cp932Units.h"
 
 #include <QString>
 #include <QStringView>
@@ -25,9 +26,6 @@ ByteText encode(QStringView text);
 
 // Placeholder range used for raw bytes.
 inline constexpr char16_t RawByteBase = 0xF700;
-
-// Whether the byte starts a double-byte character when a byte follows it.
-bool isLeadByte(char byte);
 
 // The longest beginning of `bytes` that decodes alone as it does with more bytes after it: it
 // never ends between the two bytes of a character, nor after a lead byte that may get its trail.
