@@ -69,7 +69,6 @@ struct ByteDocument::State {
         std::size_t from = 0;
         std::size_t inserted = 0;
         Removal removed;
-        bool typing = false;
     };
     std::vector<Step> steps;
     // The last step was typed and nothing came between: the next typed edit may join it.
@@ -335,7 +334,15 @@ void ByteDocument::replace(std::size_t from, std::size_t to, std::string_view by
         const std::vector<Piece>& after = backspace ? last->removed.pieces : removed.pieces;
         merged.pieces.reserve(before.size() + after.size());
         merged.pieces.insert(merged.pieces.end(), before.begin(), before.end());
-        merged.pieces.insert(merged.pieces.end(), after.begin(), after.end());
+        auto rest = after.begin();
+        // Keys held down take one byte after another from the same run: one piece keeps them,
+        // so the step stays small however many keys were pressed.
+        Piece& seam = merged.pieces.back();
+        if (seam.source == rest->source && seam.end() == rest->start) {
+            seam = makePiece(s.store(seam), seam.source, seam.start, seam.length + rest->length);
+            ++rest;
+        }
+        merged.pieces.insert(merged.pieces.end(), rest, after.end());
         merged.bytes = removed.bytes + last->removed.bytes;
     } else if (!continuesTyping) {
         s.makeRoomForStep();
@@ -348,7 +355,7 @@ void ByteDocument::replace(std::size_t from, std::size_t to, std::string_view by
         last->removed = std::move(merged);
         last->from = from;
     } else {
-        s.steps.push_back({from, bytes.size(), std::move(removed), typing});
+        s.steps.push_back({from, bytes.size(), std::move(removed)});
     }
     s.added = std::move(added);
     s.adopt(pieces);

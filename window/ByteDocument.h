@@ -71,12 +71,13 @@ public:
 
 private:
     struct State;
-    // The bytes from `from` up to at most `to` that lie in one store, one after the other.
+    // Where bytes of the text lie: a run of one store.
     struct StorePart {
         const TextStore* store = nullptr;
         std::size_t from = 0;
         std::size_t to = 0;
     };
+    // The run the bytes from `from` begin with, up to `to` at most.
     StorePart partAt(std::size_t from, std::size_t to) const;
     std::unique_ptr<State> state_;
 };
@@ -93,6 +94,7 @@ public:
 
 private:
     friend class ByteDocument;
+    // The stores are kept alive for the runs, which point into them.
     std::shared_ptr<const TextStore> original_;
     std::shared_ptr<const TextStore> added_;
     std::vector<StorePart> parts_;

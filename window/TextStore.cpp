@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "window/TextStore.h"
 
+#include "window/BreakScan.h"
 #include "window/PageMapping.h"
 
 #include <algorithm>
@@ -71,24 +72,15 @@ void TextStore::append(std::string_view bytes) {
             done += part;
         }
 
+        BreakScan breaks(bytes);
         const char* const data = bytes.data();
-        const char* const end = data + bytes.size();
-        const auto find = [end](const char* from, char c) {
-            const void* found = std::memchr(from, c, static_cast<std::size_t>(end - from));
-            return found != nullptr ? static_cast<const char*>(found) : end;
-        };
+        const char* const end = breaks.end();
         // An LF right after the CR that ended the last append is part of its break.
         const char* from = data;
         if (oldSize > 0 && *blocks_->byte(oldSize - 1) == '\r' && *data == '\n')
             ++from;
-        const char* nextCr = find(from, '\r');
-        const char* nextLf = find(from, '\n');
         while (from < end) {
-            if (nextCr < from)
-                nextCr = find(from, '\r');
-            if (nextLf < from)
-                nextLf = find(from, '\n');
-            const char* const found = std::min(nextCr, nextLf);
+            const char* const found = breaks.next(from);
             if (found == end)
                 break;
             if (count % ChunkEntries == 0 && count / ChunkEntries == starts_->chunks.size())

@@ -1,17 +1,10 @@
 #pragma once
-// Writing a whole file so that a failure never leaves it half-written: the bytes go to a
-// temporary file beside it, which replaces the file only once everything reached the disk.
+// Replacing a file named by the toolkit: the path goes to the system in its encoding.
+
+#include "window/FileReplacement.h"
 
 #include <QString>
 #include <string_view>
-
-enum class FileWriteStatus {
-    Ok,
-    // The file could not be created or replaced, also when its folder takes no new file.
-    CannotCreate,
-    // The bytes did not all reach the disk.
-    WriteFailed,
-};
 
 // Whichever the failure, an existing file keeps its previous content.
 FileWriteStatus replaceFileBytes(const QString& path, std::string_view bytes);
