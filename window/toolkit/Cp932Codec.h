@@ -34,9 +34,6 @@ std::size_t wholeCharacters(std::string_view bytes);
 // The result view takes byte text a unit at a time: a lead byte with the trail byte after it,
 // or any other single byte. A unit as a number is the byte itself, or lead << 8 | trail.
 
-// Whether the byte, after a lead byte, is its trail byte.
-bool isTrailByte(char byte);
-
 // What a unit shows as in the result view: its character (a duplicate as its character alone,
 // the view keeps the bytes themselves), or a placeholder for each byte without a character.
 // `second` is 0 unless the unit shows as two placeholders.
