@@ -4,7 +4,7 @@
 
 #include "transfer/SharedTransfer.h"
 #include "window/ByteDocument.h"
-#include "window/DocumentFiles.h"
+#include "window/DocumentFile.h"
 #include "window/FileMessages.h"
 #include "window/Form1.h"
 #include "window/SharedSettings.h"
@@ -22,7 +22,6 @@
 #include <QLineEdit>
 
 #include <exception>
-#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -103,12 +102,12 @@ void TForm1::Open1Click(QObject* /*Sender*/) {
         // A document takes no more than an answer may: a larger one is refused before it is
         // read. A file that broke off while being read is refused as a whole: taking its first
         // part as the document would let the next Save cut the file short.
-        std::shared_ptr<TextStore> store = readDocumentFile(nativePath(path), AnswerLimit, stop);
+        DocumentRead read = readDocumentFile(nativePath(path), AnswerLimit);
         if (stop.stop_requested())
             return {};
-        if (!store)
+        if (read.status != FileReadStatus::Ok)
             return [path] { throw cannotOpenFile(path); };
-        return [this, path, store = std::move(store)] {
+        return [this, path, store = std::move(read.text)] {
             ByteDocument document;
             document.reset(store, store->size());
             retireResultText();
@@ -134,13 +133,19 @@ void TForm1::Save1Click(QObject* /*Sender*/) {
         throw writeFailed();
     }
     startDocumentJob([this, path, text = std::move(text)](std::stop_token) {
-        // Not given up when the window closes: the user asked for it to be kept.
-        switch (writeDocumentFile(nativePath(path), *text)) {
-        case DocumentWrite::Ok:
+        // Not given up when the window closes: the user asked for the text to be kept.
+        FileWriteStatus written = FileWriteStatus::WriteFailed;
+        try {
+            written = writeDocumentFile(nativePath(path), *text);
+        } catch (const std::bad_alloc&) {
+            // The file keeps its previous content.
+        }
+        switch (written) {
+        case FileWriteStatus::Ok:
             break;
-        case DocumentWrite::CannotCreate:
+        case FileWriteStatus::CannotCreate:
             return BackgroundJob::Report([path] { throw cannotCreateFile(path); });
-        case DocumentWrite::WriteFailed:
+        case FileWriteStatus::WriteFailed:
             return BackgroundJob::Report([] { throw writeFailed(); });
         }
         return BackgroundJob::Report([this, path] { showDocumentTitle(this, path); });
@@ -197,8 +202,8 @@ void TForm1::finishDocumentJob() {
 }
 
 // Whatever the result view and the last answer hold is freed on the document job's thread, once
-// nothing else holds it: a text of gigabytes takes the system a tenth of a second and more to
-// take back. An answer still arriving stays where it is.
+// nothing else holds it: the system takes a tenth of a second and more to take back the memory
+// of a text of gigabytes. An answer still arriving stays where it is.
 void TForm1::retireResultText() {
     std::shared_ptr<TextStore> answer = runActive() ? nullptr : std::move(ResultText);
     try {
@@ -207,8 +212,6 @@ void TForm1::retireResultText() {
                                std::stop_token) mutable -> BackgroundJob::Report {
             shown.reset();
             answer.reset();
-            // Freed blocks in the middle of the heap go back to the system too.
-            ::malloc_trim(0);
             return {};
         });
     } catch (const std::bad_alloc&) {
