@@ -659,7 +659,7 @@ private slots:
         form->Open1Click(form->Open1);
         QVERIFY(form->documentBusy());
         QVERIFY(QApplication::overrideCursor() != nullptr);
-        form->Open1Click(form->Open1);   // no dialog
+        form->Open1Click(form->Open1);     // no dialog
         form->SaveAs1Click(form->SaveAs1); // no dialog
         form->Save1Click(form->Save1);
         form->New1Click(form->New1);

@@ -178,30 +178,33 @@ private slots:
         QTest::newRow("endless stream, cancelled at once")
             << int(Endless) << QByteArray() << qint64(0) << qint64(0) << 0 << Cancelled << received;
         QTest::newRow("endless stream, cancelled after a while")
-            << int(Endless) << QByteArray() << qint64(0) << qint64(0) << 500 << Cancelled << received;
+            << int(Endless) << QByteArray() << qint64(0) << qint64(0) << 500 << Cancelled
+            << received;
         QTest::newRow("endless stream up to the limit")
             << int(Endless) << QByteArray() << qint64(1024 * 1024 + 3) << qint64(0) << -1 << Error
             << QStringLiteral("受信データ量が上限を超過");
         QTest::newRow("one byte per second")
             << int(Trickle) << QByteArray() << qint64(0) << qint64(0) << -1 << Done << QString();
-        QTest::newRow("accepts and never answers")
-            << int(Silent) << QByteArray() << qint64(0) << qint64(0) << 200 << Cancelled << received;
+        QTest::newRow("accepts and never answers") << int(Silent) << QByteArray() << qint64(0)
+                                                   << qint64(0) << 200 << Cancelled << received;
         QTest::newRow("reset in the middle of the answer")
             << int(ResetMidAnswer) << QByteArray() << qint64(0) << qint64(0) << -1 << Error
             << QStringLiteral("サーバからの受信失敗");
         QTest::newRow("one long line without a break")
-            << int(Bytes) << QByteArray(1024 * 1024, 'x') << qint64(0) << qint64(0) << -1 << Done << QString();
+            << int(Bytes) << QByteArray(1024 * 1024, 'x') << qint64(0) << qint64(0) << -1 << Done
+            << QString();
         QTest::newRow("empty lines only") << int(Bytes) << QByteArray("\r\n").repeated(200'000)
                                           << qint64(0) << qint64(0) << -1 << Done << QString();
-        QTest::newRow("CR bytes only")
-            << int(Bytes) << QByteArray(100'000, '\r') << qint64(0) << qint64(0) << -1 << Done << QString();
+        QTest::newRow("CR bytes only") << int(Bytes) << QByteArray(100'000, '\r') << qint64(0)
+                                       << qint64(0) << -1 << Done << QString();
         // Memory that runs out ends the run with all that came, and no box stops it.
         QTest::newRow("endless stream until memory runs out")
             << int(Endless) << QByteArray() << qint64(0) << qint64(3 * 1024 * 1024 + 5) << -1
             << Error << QStringLiteral("メモリ不足");
         // Exactly at the limit is a whole answer, not one cut short.
         QTest::newRow("an answer exactly at the limit")
-            << int(Bytes) << QByteArray(10'000, 'y') << qint64(10'000) << qint64(0) << -1 << Done << QString();
+            << int(Bytes) << QByteArray(10'000, 'y') << qint64(10'000) << qint64(0) << -1 << Done
+            << QString();
     }
 
     void everyRunEndsInItsStage() {

@@ -2,10 +2,10 @@
 // button panel, and growing with the window. Each case runs before and after the first show,
 // since Qt delivers a hidden widget's resize events only when it is shown.
 
-#include "window/toolkit/ClientArea.h"
-#include "window/toolkit/Fonts.h"
 #include "window/Form1.h"
 #include "window/toolkit/ByteView.h"
+#include "window/toolkit/ClientArea.h"
+#include "window/toolkit/Fonts.h"
 #include "window/toolkit/PanelStatusBar.h"
 
 #include <QAction>

@@ -5,9 +5,9 @@
 #include "support/ViewBytes.h"
 #include "transfer/SharedTransfer.h"
 #include "window/Form1.h"
+#include "window/SharedSettings.h"
 #include "window/toolkit/ByteView.h"
 #include "window/toolkit/RadioGroup.h"
-#include "window/SharedSettings.h"
 #include "window/toolkit/Toolkit.h"
 
 #include <QComboBox>
@@ -229,7 +229,8 @@ private slots:
         QCOMPARE(run(url), file);
         QCOMPARE(answerBytes(), file);
         const QString shown = toolkit::qs(documentBytes(*form->redResult));
-        QCOMPARE(shown.split(QStringLiteral("\r\n")).first(), QStringLiteral("Vostrelline CP932 sample"));
+        QCOMPARE(shown.split(QStringLiteral("\r\n")).first(),
+                 QStringLiteral("Vostrelline CP932 sample"));
         QVERIFY(shown.contains(QStringLiteral("纊褜鍈銈蓜")));
     }
 

@@ -8,11 +8,11 @@
 #include "support/ViewBytes.h"
 #include "transfer/SharedTransfer.h"
 #include "transfer/Sockets.h"
+#include "window/Form1.h"
+#include "window/SharedSettings.h"
 #include "window/toolkit/ByteView.h"
 #include "window/toolkit/ClickLabel.h"
-#include "window/Form1.h"
 #include "window/toolkit/RadioGroup.h"
-#include "window/SharedSettings.h"
 #include "window/toolkit/Toolkit.h"
 
 #include <QComboBox>
@@ -257,8 +257,7 @@ private slots:
                                      AnswerScript::End::KeepOpen));
         startRun(*form, loopbackUrl(server.port()));
         // A line split between two chunks shows once it is whole.
-        QTRY_COMPARE(bytesOf(resultView()),
-                     QByteArray("HTTP/1.0 200 OK\r\nA: b\r\n\r\nhello\r\n"));
+        QTRY_COMPARE(bytesOf(resultView()), QByteArray("HTTP/1.0 200 OK\r\nA: b\r\n\r\nhello\r\n"));
         QTest::qWait(50);
         QVERIFY(form->runActive());
         form->btnCancelClick(form->btnCancel);

@@ -5,13 +5,13 @@
 #include "transfer/SharedTransfer.h"
 #include "transfer/Sockets.h"
 #include "transfer/TSockThread.h"
+#include "window/Form1.h"
+#include "window/Pictures.h"
+#include "window/SharedSettings.h"
 #include "window/toolkit/ByteView.h"
 #include "window/toolkit/ClickLabel.h"
-#include "window/Form1.h"
 #include "window/toolkit/ImageList.h"
-#include "window/Pictures.h"
 #include "window/toolkit/RadioGroup.h"
-#include "window/SharedSettings.h"
 #include "window/toolkit/Toolkit.h"
 
 #include <QAction>

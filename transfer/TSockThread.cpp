@@ -3,10 +3,10 @@
 #include "request/SharedTarget.h"
 #include "transfer/SharedTransfer.h"
 #include "window/Form1.h"
-#include "window/toolkit/PanelStatusBar.h"
-#include "window/toolkit/RadioGroup.h"
 #include "window/SharedSettings.h"
 #include "window/toolkit/ByteView.h"
+#include "window/toolkit/PanelStatusBar.h"
+#include "window/toolkit/RadioGroup.h"
 #include "window/toolkit/Toolkit.h"
 
 #include <QLabel>

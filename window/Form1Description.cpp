@@ -2,11 +2,11 @@
 // text and first state, and the table of event bindings with the window events that reach
 // handlers.
 
+#include "window/Form1.h"
 #include "window/toolkit/ByteView.h"
 #include "window/toolkit/ClickLabel.h"
 #include "window/toolkit/ClientArea.h"
 #include "window/toolkit/Fonts.h"
-#include "window/Form1.h"
 #include "window/toolkit/ImageList.h"
 #include "window/toolkit/MenuKeyboard.h"
 #include "window/toolkit/OneLineEdit.h"
@@ -51,7 +51,9 @@ QLineEdit* display(QWidget* parent) {
     return edit;
 }
 
-QAction* item(QMenu* menu, const QString& caption) { return menu->addAction(caption); }
+QAction* item(QMenu* menu, const QString& caption) {
+    return menu->addAction(caption);
+}
 
 QAction* editShortcut(QAction* action, const QKeySequence& keys) {
     // Shown in the menu; the keys themselves are dispatched by the editing commands.
@@ -179,14 +181,19 @@ void TForm1::createComponents() {
     Exit1 = item(File1, QStringLiteral("終了(&X)"));
 
     Edit1 = MainMenu1->addMenu(QStringLiteral("編集(&E)"));
-    Undo1 = editShortcut(item(Edit1, QStringLiteral("元に戻す(&U)")), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Undo1 = editShortcut(item(Edit1, QStringLiteral("元に戻す(&U)")),
+                         QKeySequence(Qt::CTRL | Qt::Key_Z));
     EN0 = Edit1->addSeparator();
-    Cut1 = editShortcut(item(Edit1, QStringLiteral("切り取り(&T)")), QKeySequence(Qt::CTRL | Qt::Key_X));
-    Copy1 = editShortcut(item(Edit1, QStringLiteral("ｺﾋﾟｰ(&C)")), QKeySequence(Qt::CTRL | Qt::Key_C));
-    Paste1 = editShortcut(item(Edit1, QStringLiteral("貼り付け(&P)")), QKeySequence(Qt::CTRL | Qt::Key_V));
+    Cut1 = editShortcut(item(Edit1, QStringLiteral("切り取り(&T)")),
+                        QKeySequence(Qt::CTRL | Qt::Key_X));
+    Copy1 =
+        editShortcut(item(Edit1, QStringLiteral("ｺﾋﾟｰ(&C)")), QKeySequence(Qt::CTRL | Qt::Key_C));
+    Paste1 = editShortcut(item(Edit1, QStringLiteral("貼り付け(&P)")),
+                          QKeySequence(Qt::CTRL | Qt::Key_V));
     Del1 = item(Edit1, QStringLiteral("削除(&D)"));
     EN1 = Edit1->addSeparator();
-    SelectAll1 = editShortcut(item(Edit1, QStringLiteral("すべて選択(&A)")), QKeySequence(Qt::CTRL | Qt::Key_A));
+    SelectAll1 = editShortcut(item(Edit1, QStringLiteral("すべて選択(&A)")),
+                              QKeySequence(Qt::CTRL | Qt::Key_A));
 
     Option1 = MainMenu1->addMenu(QStringLiteral("ｵﾌﾟｼｮﾝ(&O)"));
     BHide = checkItem(Option1, QStringLiteral("ﾎﾞﾀﾝを隠す(&B)"));
@@ -257,8 +264,9 @@ namespace {
 // Binds a signal to a handler of the window; failures go to the error box.
 template <typename Sender, typename Signal>
 void on(TForm1* form, Sender* sender, Signal signal, void (TForm1::*handler)(QObject*)) {
-    QObject::connect(sender, signal, form,
-                     [form, sender, handler] { toolkit::guarded([&] { (form->*handler)(sender); }); });
+    QObject::connect(sender, signal, form, [form, sender, handler] {
+        toolkit::guarded([&] { (form->*handler)(sender); });
+    });
 }
 // The check marks of these items are the handlers' to set: Qt's own toggle is undone first.
 void onCheckItem(TForm1* form, QAction* action, void (TForm1::*handler)(QObject*)) {

@@ -1,8 +1,8 @@
 // Laying the window out on resize, and hiding the button panel.
 
+#include "window/Form1.h"
 #include "window/toolkit/ByteView.h"
 #include "window/toolkit/ClientArea.h"
-#include "window/Form1.h"
 #include "window/toolkit/GeometryNow.h"
 #include "window/toolkit/PanelStatusBar.h"
 

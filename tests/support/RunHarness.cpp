@@ -3,8 +3,8 @@
 #include "transfer/Sockets.h"
 #include "window/Form1.h"
 #include "window/SharedSettings.h"
-#include "window/toolkit/PanelStatusBar.h"
 #include "window/toolkit/BackgroundJob.h"
+#include "window/toolkit/PanelStatusBar.h"
 #include "window/toolkit/Toolkit.h"
 #include "window/toolkit/WorkerThread.h"
 

@@ -71,7 +71,8 @@ void BackgroundJob::runQueue(std::stop_token stop) {
                     continue;
                 reports_.push_back(std::move(report));
             }
-            QMetaObject::invokeMethod(this, [this] { deliverReports(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { deliverReports(); }, Qt::QueuedConnection);
         } catch (...) {
             // No memory left even to tell the window: the work is done, its report lost.
         }
