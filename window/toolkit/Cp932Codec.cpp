@@ -207,22 +207,6 @@ ByteText encode(QStringView text) {
     return bytes;
 }
 
-// Steps through the units as decode() takes them.
-std::size_t wholeCharacters(std::string_view bytes) {
-    const std::size_t size = bytes.size();
-    std::size_t at = 0;
-    while (at < size) {
-        if (!isLeadByte(bytes[at])) {
-            ++at;
-        } else if (at + 1 < size) {
-            at += isTrailByte(bytes[at + 1]) ? 2 : 1;
-        } else {
-            return at;
-        }
-    }
-    return size;
-}
-
 UnitText viewUnit(unsigned unit) {
     if (unit < 0x100) {
         const char16_t ch = tables.singleByte[unit];

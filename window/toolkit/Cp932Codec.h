@@ -27,10 +27,6 @@ ByteText encode(QStringView text);
 // Placeholder range used for raw bytes.
 inline constexpr char16_t RawByteBase = 0xF700;
 
-// The longest beginning of `bytes` that decodes alone as it does with more bytes after it: it
-// never ends between the two bytes of a character, nor after a lead byte that may get its trail.
-std::size_t wholeCharacters(std::string_view bytes);
-
 // The result view takes byte text a unit at a time: a lead byte with the trail byte after it,
 // or any other single byte. A unit as a number is the byte itself, or lead << 8 | trail.
 
