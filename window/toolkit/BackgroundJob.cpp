@@ -3,16 +3,33 @@
 
 #include "window/toolkit/Toolkit.h"
 
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <pthread.h>
+#include <stdexcept>
+#include <string>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <utility>
 
-BackgroundJob::BackgroundJob(QObject* parent) : QObject(parent) {}
+BackgroundJob::BackgroundJob(QObject* parent)
+    : QObject(parent), wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    if (wakeFd_ < 0)
+        throw std::runtime_error(std::string("eventfd: ") + std::strerror(errno));
+    wakeNotifier_ = std::make_unique<QSocketNotifier>(wakeFd_, QSocketNotifier::Read);
+    connect(wakeNotifier_.get(), &QSocketNotifier::activated, this, [this] { deliverReports(); });
+}
 
 BackgroundJob::~BackgroundJob() {
     abandon();
     if (thread_.joinable())
         thread_.join();
+    wakeNotifier_.reset();
+    ::close(wakeFd_);
 }
 
 void BackgroundJob::post(Work work) {
@@ -65,21 +82,22 @@ void BackgroundJob::runQueue(std::stop_token stop) {
         if (!report)
             continue;
         try {
-            {
-                const std::lock_guard lock(mutex_);
-                if (abandoned_)
-                    continue;
-                reports_.push_back(std::move(report));
-            }
-            QMetaObject::invokeMethod(
-                this, [this] { deliverReports(); }, Qt::QueuedConnection);
+            const std::lock_guard lock(mutex_);
+            if (abandoned_)
+                continue;
+            reports_.push_back(std::move(report));
         } catch (...) {
             // No memory left even to tell the window: the work is done, its report lost.
+            continue;
         }
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(wakeFd_, &one, sizeof one);
     }
 }
 
 void BackgroundJob::deliverReports() {
+    std::uint64_t wakeCount = 0;
+    [[maybe_unused]] const auto drained = ::read(wakeFd_, &wakeCount, sizeof wakeCount);
     for (;;) {
         Report report;
         {

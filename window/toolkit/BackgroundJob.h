@@ -6,17 +6,20 @@
 // that is closing or gone: after abandon(), and from the destructor on, reports are dropped;
 // the destructor lets the work in hand end (asking it to stop) and leaves no thread behind.
 //
-// Work and reports pass between the threads under this object's own lock, so the hand-over is
-// visible to race checkers that cannot see inside the toolkit's event queue.
+// Work and reports pass between the threads under this object's own lock, and the window's
+// thread is woken through a descriptor it watches, so the hand-over is visible to race checkers
+// that cannot see inside the toolkit's event queue.
 
 #include <QObject>
 
-#include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <stop_token>
 #include <thread>
+
+class QSocketNotifier;
 
 // The operating system's name of the job's thread (at most 15 characters).
 inline constexpr const char* BackgroundJobThreadName = "vostrelline-job";
@@ -30,7 +33,8 @@ public:
     // report, on the window's thread. Its captures are released on the job's thread.
     using Work = std::function<Report(std::stop_token)>;
 
-    // Create on the window's thread: reports are run on the creating thread.
+    // Create on the window's thread: reports are run on the creating thread. Throws
+    // std::runtime_error when the system gives no descriptor to wake it with.
     explicit BackgroundJob(QObject* parent = nullptr);
     ~BackgroundJob() override;
     BackgroundJob(const BackgroundJob&) = delete;
@@ -52,4 +56,6 @@ private:
     bool abandoned_ = false;
     std::stop_source stop_;
     std::thread thread_;
+    int wakeFd_ = -1;
+    std::unique_ptr<QSocketNotifier> wakeNotifier_;
 };
