@@ -41,14 +41,13 @@ void BackgroundJob::post(Work work) {
     if (thread_.joinable())
         thread_.join();
     try {
-        thread_ = std::thread([this, stop = stop_.get_token()] {
-            ::pthread_setname_np(::pthread_self(), BackgroundJobThreadName);
-            runQueue(stop);
-        });
+        thread_ = std::thread([this, stop = stop_.get_token()] { runQueue(stop); });
     } catch (...) {
         queue_.pop_back();
         throw;
     }
+    // Named before anyone can look, so that a thread list never misses it.
+    ::pthread_setname_np(thread_.native_handle(), BackgroundJobThreadName);
     threadRunning_ = true;
 }
 
