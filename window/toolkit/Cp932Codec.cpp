@@ -223,10 +223,6 @@ std::size_t wholeCharacters(std::string_view bytes) {
     return size;
 }
 
-bool isTrailByte(char byte) {
-    return tables.pairUnits[0x8100 | static_cast<unsigned char>(byte)] != 0;
-}
-
 UnitText viewUnit(unsigned unit) {
     if (unit < 0x100) {
         const char16_t ch = tables.singleByte[unit];

@@ -31,11 +31,8 @@ inline constexpr char16_t RawByteBase = 0xF700;
 // never ends between the two bytes of a character, nor after a lead byte that may get its trail.
 std::size_t wholeCharacters(std::string_view bytes);
 
-// The result view takes byte text a unit at a time: a lead byte with the trail byte after it,
-// or any other single byte. A unit as a number is the byte itself, or lead << 8 | trail.
-
-// Whether the byte, after a lead byte, is its trail byte.
-bool isTrailByte(char byte);
+// The result view takes byte text a unit at a time (see Cp932Units.h). A unit as a number is
+// the byte itself, or lead << 8 | trail.
 
 // What a unit shows as in the result view: its character (a duplicate as its character alone,
 // the view keeps the bytes themselves), or a placeholder for each byte without a character.

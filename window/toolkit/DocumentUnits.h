@@ -4,6 +4,7 @@
 // slice at a time, so that a range of any size is read without copying it whole.
 
 #include "window/ByteDocument.h"
+#include "window/Cp932Units.h"
 
 #include <algorithm>
 #include <array>
@@ -16,7 +17,15 @@ namespace toolkit {
 // Per byte: LeadKind when it is a lead byte, TrailKind when it may follow one as its trail.
 inline constexpr unsigned char LeadKind = 1;
 inline constexpr unsigned char TrailKind = 2;
-const std::array<unsigned char, 256>& byteKinds();
+inline constexpr std::array<unsigned char, 256> ByteKinds = [] {
+    std::array<unsigned char, 256> kinds{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        kinds[byte] = static_cast<unsigned char>((cp932::isLeadByte(c) ? LeadKind : 0) |
+                                                 (cp932::isTrailByte(c) ? TrailKind : 0));
+    }
+    return kinds;
+}();
 
 // Calls f(offset, unit) for each unit of the bytes from `from` (where a unit begins) to `to`,
 // until f returns false; a lead byte just before `to` is a unit of its own. Returns where it
@@ -24,7 +33,7 @@ const std::array<unsigned char, 256>& byteKinds();
 template <typename F>
 std::size_t forEachUnit(const ByteDocument& document, std::size_t from, std::size_t to, F&& f) {
     constexpr std::size_t SliceBytes = 64 * 1024;
-    const std::array<unsigned char, 256>& kinds = byteKinds();
+    const std::array<unsigned char, 256>& kinds = ByteKinds;
     std::string slice;
     while (from < to) {
         // One byte more than the slice, for the trail of a lead byte at its end.
