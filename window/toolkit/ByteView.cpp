@@ -34,7 +34,7 @@ namespace {
 constexpr int Margin = 4;
 // What one paint, or one placing of the caret, may measure of lines not yet measured: a few
 // milliseconds. The rest of a very long line is measured by the paints that follow.
-constexpr std::size_t PaintBudgetBytes = 8 * 1024 * 1024;
+constexpr std::size_t PaintBudgetBytes = 4 * 1024 * 1024;
 // A click or a key that asks for a place far along a line not yet measured waits for it.
 constexpr std::size_t MoveBudgetBytes = std::size_t{1} << 62;
 // How far a word reaches either side of where it is asked for.
@@ -190,7 +190,7 @@ struct ByteView::Impl {
     void replace(std::size_t from, std::size_t to, std::string_view bytes, bool typing);
     void edited();
     std::size_t offsetAt(QPoint position);
-    std::optional<QRectF> caretRect();
+    std::optional<QRectF> caretRect(LineColumns::Budget& budget);
     toolkit::ByteRange wordAt(std::size_t offset);
     std::size_t wordLeft();
     std::size_t wordRight();
@@ -426,9 +426,8 @@ std::size_t ByteView::Impl::offsetAt(QPoint position) {
     return point ? point->offset : at.start;
 }
 
-std::optional<QRectF> ByteView::Impl::caretRect() {
+std::optional<QRectF> ByteView::Impl::caretRect(LineColumns::Budget& budget) {
     const std::size_t index = document.lineOf(caret);
-    LineColumns::Budget budget{PaintBudgetBytes};
     std::optional<double> x = columns.x(line(index), caret, budget);
     if (!x)
         return std::nullopt;
@@ -459,7 +458,7 @@ void ByteView::Impl::paint(QPainter& painter, const QRect& area) {
         y += height;
     }
     if (view.hasFocus() && caretShown && !readOnly) {
-        if (const std::optional<QRectF> rect = caretRect())
+        if (const std::optional<QRectF> rect = caretRect(budget))
             painter.fillRect(*rect, palette.brush(QPalette::Text));
         else
             unfinished = true;
@@ -972,7 +971,8 @@ QVariant ByteView::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImFont:
         return d.widths.font();
     case Qt::ImCursorRectangle: {
-        const QRectF rect = d.caretRect().value_or(QRectF());
+        LineColumns::Budget budget{PaintBudgetBytes};
+        const QRectF rect = d.caretRect(budget).value_or(QRectF());
         return rect.translated(viewport()->pos()).toAlignedRect();
     }
     case Qt::ImSurroundingText:
