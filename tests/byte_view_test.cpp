@@ -250,6 +250,26 @@ private slots:
         QCOMPARE(int(shown.view.caret()), caret);
     }
 
+    // A drag that leaves the view goes on scrolling while the mouse stays outside.
+    void dragOutsideScrolls() {
+        QByteArray text;
+        for (int i = 0; i < 300; ++i)
+            text += "line " + QByteArray::number(i) + "\r\n";
+        Shown shown(text);
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.view));
+        QWidget* viewport = shown.view.viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(1, 10));
+        QTest::mouseMove(viewport, QPoint(10, viewport->height() + 30));
+        const int first = shown.view.verticalScrollBar()->value();
+        QTRY_VERIFY(shown.view.verticalScrollBar()->value() > first + 5);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(10, viewport->height() + 30));
+        const int stopped = shown.view.verticalScrollBar()->value();
+        QTest::qWait(200);
+        QCOMPARE(shown.view.verticalScrollBar()->value(), stopped);
+        QCOMPARE(shown.view.anchor(), std::size_t(0));
+        QVERIFY(shown.view.caret() > std::size_t(stopped) * 7);
+    }
+
     void clickPlacesTheCaretOnTheNearerSide() {
         Shown shown(hex("618abf62"));
         QVERIFY(QTest::qWaitForWindowExposed(&shown.view));

@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCursor>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -159,6 +158,8 @@ struct ByteView::Impl {
     int scrollScale = 1;
 
     bool dragging = false;
+    // Where the mouse was last seen while it drags, in the viewport.
+    QPoint dragPosition;
     QTimer autoScroll;
     bool caretShown = true;
     QTimer blink;
@@ -594,10 +595,10 @@ void ByteView::Impl::streamTick() {
 }
 
 void ByteView::Impl::autoScrollTick() {
-    const QPoint position = view.viewport()->mapFromGlobal(QCursor::pos());
-    if (view.viewport()->rect().contains(position))
-        return;
-    moveTo(offsetAt(position), true);
+    if (view.viewport()->rect().contains(dragPosition))
+        return autoScroll.stop();
+    // The further outside, the further each tick goes.
+    moveTo(offsetAt(dragPosition), true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -893,6 +894,7 @@ void ByteView::mouseMoveEvent(QMouseEvent* event) {
     if (!d.dragging || !(event->buttons() & Qt::LeftButton))
         return;
     const QPoint position = event->position().toPoint();
+    d.dragPosition = position;
     d.moveTo(d.offsetAt(position), true);
     if (viewport()->rect().contains(position))
         d.autoScroll.stop();
