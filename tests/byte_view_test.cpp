@@ -289,6 +289,45 @@ private slots:
         QCOMPARE(int(shown.view.caret()), 1);
     }
 
+    // A click on the selection, without dragging it, places the caret there.
+    void clickOnTheSelectionPlacesTheCaret() {
+        Shown shown(QByteArray("abcdef"));
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.view));
+        const QPoint inside = caretPoint(shown.view, 3) + QPoint(2, 0);
+        shown.view.select(1, 5);
+        QTest::mousePress(shown.view.viewport(), Qt::LeftButton, {}, inside);
+        QCOMPARE(int(shown.view.caret()), 5);
+        QTest::mouseRelease(shown.view.viewport(), Qt::LeftButton, {}, inside);
+        QCOMPARE(int(shown.view.caret()), 3);
+        QVERIFY(!shown.view.hasSelection());
+    }
+
+    // Text dragged in from another program goes in where it is dropped, selected.
+    void dropPutsTextInWhereItFalls() {
+        Shown shown(QByteArray("abcdef"));
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.view));
+        const QPoint at = caretPoint(shown.view, 2);
+        QMimeData data;
+        data.setText(QStringLiteral("日本"));
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(shown.view.viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDragMoveEvent over(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(shown.view.viewport(), &over);
+        QVERIFY(over.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(shown.view.viewport(), &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(textOf(shown.view), hex("616293fa967b63646566"));
+        QCOMPARE(int(shown.view.anchor()), 2);
+        QCOMPARE(int(shown.view.caret()), 6);
+
+        shown.view.setReadOnly(true);
+        QDragEnterEvent refused(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(shown.view.viewport(), &refused);
+        QVERIFY(!refused.isAccepted());
+    }
+
     void doubleClickSelectsAWord_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<int>("at");
