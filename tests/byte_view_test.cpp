@@ -589,6 +589,13 @@ private slots:
                  hex("8abf"));
         QTest::keyClick(&shown.view, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(textOf(shown.view), hex("618abf62"));
+        // Undo takes the paste back, then puts back what the cut took, selected.
+        QTest::keyClick(&shown.view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(textOf(shown.view), QByteArray("ab"));
+        QTest::keyClick(&shown.view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(textOf(shown.view), hex("618abf62"));
+        QCOMPARE(int(shown.view.anchor()), 1);
+        QCOMPARE(int(shown.view.caret()), 3);
     }
 
     // A run's answer shows whole lines as they arrive, the view following the end while the

@@ -119,10 +119,11 @@ constexpr QKeySequence::StandardKey EditingKeys[] = {
     QKeySequence::InsertLineSeparator,
 };
 
+// With Alt, a letter is the menu's.
 bool isTyping(const QKeyEvent& key) {
     const QString text = key.text();
     return !text.isEmpty() && text.front().isPrint() &&
-           !(key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+           !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
 bool isBackspace(const QKeyEvent& key) {
@@ -514,6 +515,9 @@ bool ByteView::Impl::paintLine(QPainter& painter, std::size_t index, int y, bool
         return false;
     }
     const QPalette& palette = view.palette();
+    // A selection shows in the inactive colours while the view has no focus, as in a text edit.
+    const QPalette::ColorGroup selectionGroup =
+        view.hasFocus() ? QPalette::Active : QPalette::Inactive;
     const int height = widths.lineHeight();
     const double baseline = y + widths.ascent();
     const std::size_t selectedFrom = selectionStart();
@@ -528,13 +532,14 @@ bool ByteView::Impl::paintLine(QPainter& painter, std::size_t index, int y, bool
     bool runSelected = false;
     const auto highlight = [&](double from, double to) {
         painter.fillRect(QRectF(from + shift - left, y, to - from, height),
-                         palette.brush(QPalette::Highlight));
+                         palette.brush(selectionGroup, QPalette::Highlight));
     };
     const auto flush = [&] {
         if (!run.isEmpty()) {
             if (runSelected)
                 highlight(runX, x);
-            painter.setPen(palette.color(runSelected ? QPalette::HighlightedText : QPalette::Text));
+            painter.setPen(runSelected ? palette.color(selectionGroup, QPalette::HighlightedText)
+                                       : palette.color(QPalette::Text));
             painter.drawText(QPointF(runX + shift - left, baseline), run);
             run.clear();
         }
