@@ -456,6 +456,21 @@ private slots:
         QVERIFY(!shown.view.document().canUndo());
     }
 
+    // Keys with nothing to act on change nothing and leave nothing to undo.
+    void editsWithNothingToActOnAreNone() {
+        Shown shown(QByteArray("ab"));
+        QSignalSpy edits(&shown.view, &ByteView::edited);
+        shown.view.select(0, 0);
+        QTest::keyClick(&shown.view, Qt::Key_Backspace);
+        shown.view.select(2, 2);
+        QTest::keyClick(&shown.view, Qt::Key_Delete);
+        shown.view.deleteSelection();
+        shown.view.cut();
+        QCOMPARE(textOf(shown.view), QByteArray("ab"));
+        QVERIFY(edits.isEmpty());
+        QVERIFY(!shown.view.document().canUndo());
+    }
+
     void readOnlyTakesNoEdits() {
         Shown shown(QByteArray("text"));
         shown.view.setReadOnly(true);

@@ -416,7 +416,8 @@ toolkit::ByteRange ByteView::Impl::wordAt(std::size_t offset) {
 
 void ByteView::Impl::replace(std::size_t from, std::size_t to, std::string_view bytes,
                              bool typing) {
-    if (readOnly)
+    // Backspace at the beginning, Delete at the end, an empty paste with nothing selected.
+    if (readOnly || (from == to && bytes.empty()))
         return;
     orOutOfMemory([&] { document.replace(from, to, bytes, typing); });
     columns.edited(from, to - from, bytes.size());
