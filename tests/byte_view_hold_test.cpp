@@ -105,9 +105,13 @@ private slots:
         QCOMPARE(shown.caret(), store->size());
         QScrollBar* horizontal = shown.horizontalScrollBar();
         QScrollBar* vertical = shown.verticalScrollBar();
-        // The end shows: the last line, and the far right of a long one.
+        // The end shows: the last line, and the far right of a long one. A line not measured
+        // yet is measured a slice a turn; slower builds take longer.
+        HoldWatch measuring;
+        QTRY_COMPARE_WITH_TIMEOUT(horizontal->value(), horizontal->maximum(), 60'000);
         QCOMPARE(vertical->value(), vertical->maximum());
-        QCOMPARE(horizontal->value(), horizontal->maximum());
+        if (measuring.longestMs() > HoldLimitMs)
+            holds << QStringLiteral("measuring to the end: %1 ms").arg(measuring.longestMs());
         step("type at the end", [&] { QTest::keyClicks(&shown, "z"); });
         QCOMPARE(shown.document().size(), store->size() + 1);
         step("undo", [&] { QTest::keyClick(&shown, Qt::Key_Z, Qt::ControlModifier); });
