@@ -250,6 +250,26 @@ private slots:
         QCOMPARE(int(shown.view.caret()), caret);
     }
 
+    // A drag that leaves the view goes on scrolling while the mouse stays outside.
+    void dragOutsideScrolls() {
+        QByteArray text;
+        for (int i = 0; i < 300; ++i)
+            text += "line " + QByteArray::number(i) + "\r\n";
+        Shown shown(text);
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.view));
+        QWidget* viewport = shown.view.viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(1, 10));
+        QTest::mouseMove(viewport, QPoint(10, viewport->height() + 30));
+        const int first = shown.view.verticalScrollBar()->value();
+        QTRY_VERIFY(shown.view.verticalScrollBar()->value() > first + 5);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(10, viewport->height() + 30));
+        const int stopped = shown.view.verticalScrollBar()->value();
+        QTest::qWait(200);
+        QCOMPARE(shown.view.verticalScrollBar()->value(), stopped);
+        QCOMPARE(shown.view.anchor(), std::size_t(0));
+        QVERIFY(shown.view.caret() > std::size_t(stopped) * 7);
+    }
+
     void clickPlacesTheCaretOnTheNearerSide() {
         Shown shown(hex("618abf62"));
         QVERIFY(QTest::qWaitForWindowExposed(&shown.view));
@@ -267,6 +287,45 @@ private slots:
         QTest::mouseClick(shown.view.viewport(), Qt::LeftButton, Qt::ShiftModifier, before);
         QCOMPARE(int(shown.view.anchor()), 3);
         QCOMPARE(int(shown.view.caret()), 1);
+    }
+
+    // A click on the selection, without dragging it, places the caret there.
+    void clickOnTheSelectionPlacesTheCaret() {
+        Shown shown(QByteArray("abcdef"));
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.view));
+        const QPoint inside = caretPoint(shown.view, 3) + QPoint(2, 0);
+        shown.view.select(1, 5);
+        QTest::mousePress(shown.view.viewport(), Qt::LeftButton, {}, inside);
+        QCOMPARE(int(shown.view.caret()), 5);
+        QTest::mouseRelease(shown.view.viewport(), Qt::LeftButton, {}, inside);
+        QCOMPARE(int(shown.view.caret()), 3);
+        QVERIFY(!shown.view.hasSelection());
+    }
+
+    // Text dragged in from another program goes in where it is dropped, selected.
+    void dropPutsTextInWhereItFalls() {
+        Shown shown(QByteArray("abcdef"));
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.view));
+        const QPoint at = caretPoint(shown.view, 2);
+        QMimeData data;
+        data.setText(QStringLiteral("日本"));
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(shown.view.viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDragMoveEvent over(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(shown.view.viewport(), &over);
+        QVERIFY(over.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(shown.view.viewport(), &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(textOf(shown.view), hex("616293fa967b63646566"));
+        QCOMPARE(int(shown.view.anchor()), 2);
+        QCOMPARE(int(shown.view.caret()), 6);
+
+        shown.view.setReadOnly(true);
+        QDragEnterEvent refused(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(shown.view.viewport(), &refused);
+        QVERIFY(!refused.isAccepted());
     }
 
     void doubleClickSelectsAWord_data() {
@@ -394,6 +453,21 @@ private slots:
             shown.view.undo();
             QCOMPARE(textOf(shown.view), step);
         }
+        QVERIFY(!shown.view.document().canUndo());
+    }
+
+    // Keys with nothing to act on change nothing and leave nothing to undo.
+    void editsWithNothingToActOnAreNone() {
+        Shown shown(QByteArray("ab"));
+        QSignalSpy edits(&shown.view, &ByteView::edited);
+        shown.view.select(0, 0);
+        QTest::keyClick(&shown.view, Qt::Key_Backspace);
+        shown.view.select(2, 2);
+        QTest::keyClick(&shown.view, Qt::Key_Delete);
+        shown.view.deleteSelection();
+        shown.view.cut();
+        QCOMPARE(textOf(shown.view), QByteArray("ab"));
+        QVERIFY(edits.isEmpty());
         QVERIFY(!shown.view.document().canUndo());
     }
 
@@ -530,6 +604,13 @@ private slots:
                  hex("8abf"));
         QTest::keyClick(&shown.view, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(textOf(shown.view), hex("618abf62"));
+        // Undo takes the paste back, then puts back what the cut took, selected.
+        QTest::keyClick(&shown.view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(textOf(shown.view), QByteArray("ab"));
+        QTest::keyClick(&shown.view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(textOf(shown.view), hex("618abf62"));
+        QCOMPARE(int(shown.view.anchor()), 1);
+        QCOMPARE(int(shown.view.caret()), 3);
     }
 
     // A run's answer shows whole lines as they arrive, the view following the end while the

@@ -12,10 +12,11 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCursor>
+#include <QDrag>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -26,6 +27,7 @@
 #include <climits>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -34,7 +36,7 @@ namespace {
 constexpr int Margin = 4;
 // What one paint, or one placing of the caret, may measure of lines not yet measured: a few
 // milliseconds. The rest of a very long line is measured by the paints that follow.
-constexpr std::size_t PaintBudgetBytes = 8 * 1024 * 1024;
+constexpr std::size_t PaintBudgetBytes = 4 * 1024 * 1024;
 // A click or a key that asks for a place far along a line not yet measured waits for it.
 constexpr std::size_t MoveBudgetBytes = std::size_t{1} << 62;
 // How far a word reaches either side of where it is asked for.
@@ -117,10 +119,11 @@ constexpr QKeySequence::StandardKey EditingKeys[] = {
     QKeySequence::InsertLineSeparator,
 };
 
+// With Alt, a letter is the menu's.
 bool isTyping(const QKeyEvent& key) {
     const QString text = key.text();
     return !text.isEmpty() && text.front().isPrint() &&
-           !(key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+           !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
 bool isBackspace(const QKeyEvent& key) {
@@ -159,7 +162,15 @@ struct ByteView::Impl {
     int scrollScale = 1;
 
     bool dragging = false;
+    // Where the mouse was last seen while it drags, in the viewport.
+    QPoint dragPosition;
     QTimer autoScroll;
+    // Pressed on the selection: a drag of it may begin, else the press is a click on release.
+    std::optional<QPoint> pressedOnSelection;
+    // Where dragged text would go.
+    std::optional<std::size_t> dropCaret;
+    // A drag of the selection ended in a move within the view, already done by the drop.
+    bool movedWithin = false;
     bool caretShown = true;
     QTimer blink;
     // The caret awaits a line measured far enough to scroll it into view.
@@ -189,8 +200,19 @@ struct ByteView::Impl {
     std::size_t vertical(long long lines);
     void replace(std::size_t from, std::size_t to, std::string_view bytes, bool typing);
     void edited();
-    std::size_t offsetAt(QPoint position);
-    std::optional<QRectF> caretRect();
+    // What a point in the viewport falls on: the place a click puts the caret, and the
+    // selected unit under it, if any.
+    struct Hit {
+        std::size_t caret = 0;
+        bool onSelection = false;
+    };
+    Hit hit(QPoint position);
+    std::size_t offsetAt(QPoint position) { return hit(position).caret; }
+    std::optional<QRectF> caretRect(std::size_t offset, LineColumns::Budget& budget);
+    void startDrag();
+    bool takesDrop(const QDropEvent& event) const;
+    void key(QKeyEvent& event);
+    void inputMethod(QInputMethodEvent& event);
     toolkit::ByteRange wordAt(std::size_t offset);
     std::size_t wordLeft();
     std::size_t wordRight();
@@ -394,7 +416,8 @@ toolkit::ByteRange ByteView::Impl::wordAt(std::size_t offset) {
 
 void ByteView::Impl::replace(std::size_t from, std::size_t to, std::string_view bytes,
                              bool typing) {
-    if (readOnly)
+    // Backspace at the beginning, Delete at the end, an empty paste with nothing selected.
+    if (readOnly || (from == to && bytes.empty()))
         return;
     orOutOfMemory([&] { document.replace(from, to, bytes, typing); });
     columns.edited(from, to - from, bytes.size());
@@ -412,7 +435,7 @@ void ByteView::Impl::edited() {
     emit view.edited();
 }
 
-std::size_t ByteView::Impl::offsetAt(QPoint position) {
+ByteView::Impl::Hit ByteView::Impl::hit(QPoint position) {
     const int height = widths.lineHeight();
     const int below = position.y() - Margin;
     const long long lines = below >= 0 ? below / height : -((-below + height - 1) / height);
@@ -420,19 +443,23 @@ std::size_t ByteView::Impl::offsetAt(QPoint position) {
     const auto index =
         static_cast<std::size_t>(std::clamp(static_cast<long long>(topLine()) + lines, 0LL, last));
     const LineColumns::Line at = line(index);
+    const double x = position.x() - Margin + scrollX();
     LineColumns::Budget budget{MoveBudgetBytes};
-    const std::optional<LineColumns::Point> point =
-        columns.caretAt(at, position.x() - Margin + scrollX(), budget);
-    return point ? point->offset : at.start;
+    const std::optional<LineColumns::Point> unit = columns.unitAt(at, x, budget);
+    const std::optional<LineColumns::Point> point = columns.caretAt(at, x, budget);
+    Hit found;
+    found.caret = point ? point->offset : at.start;
+    found.onSelection = unit && lines >= 0 && unit->offset < at.end &&
+                        unit->offset >= selectionStart() && unit->offset < selectionEnd();
+    return found;
 }
 
-std::optional<QRectF> ByteView::Impl::caretRect() {
-    const std::size_t index = document.lineOf(caret);
-    LineColumns::Budget budget{PaintBudgetBytes};
-    std::optional<double> x = columns.x(line(index), caret, budget);
+std::optional<QRectF> ByteView::Impl::caretRect(std::size_t offset, LineColumns::Budget& budget) {
+    const std::size_t index = document.lineOf(offset);
+    std::optional<double> x = columns.x(line(index), offset, budget);
     if (!x)
         return std::nullopt;
-    if (!preedit.isEmpty())
+    if (!preedit.isEmpty() && offset == caret)
         *x += QFontMetricsF(widths.font()).horizontalAdvance(preedit.left(preeditCursor));
     const double top = Margin + (double(index) - double(topLine())) * widths.lineHeight();
     return QRectF(Margin + *x - scrollX(), top, 1, widths.lineHeight());
@@ -458,8 +485,12 @@ void ByteView::Impl::paint(QPainter& painter, const QRect& area) {
         }
         y += height;
     }
-    if (view.hasFocus() && caretShown && !readOnly) {
-        if (const std::optional<QRectF> rect = caretRect())
+    const bool caretHere = view.hasFocus() && caretShown && !readOnly;
+    for (const std::optional<std::size_t> offset :
+         {caretHere ? std::optional(caret) : std::nullopt, dropCaret}) {
+        if (!offset)
+            continue;
+        if (const std::optional<QRectF> rect = caretRect(*offset, budget))
             painter.fillRect(*rect, palette.brush(QPalette::Text));
         else
             unfinished = true;
@@ -485,6 +516,9 @@ bool ByteView::Impl::paintLine(QPainter& painter, std::size_t index, int y, bool
         return false;
     }
     const QPalette& palette = view.palette();
+    // A selection shows in the inactive colours while the view has no focus, as in a text edit.
+    const QPalette::ColorGroup selectionGroup =
+        view.hasFocus() ? QPalette::Active : QPalette::Inactive;
     const int height = widths.lineHeight();
     const double baseline = y + widths.ascent();
     const std::size_t selectedFrom = selectionStart();
@@ -499,13 +533,14 @@ bool ByteView::Impl::paintLine(QPainter& painter, std::size_t index, int y, bool
     bool runSelected = false;
     const auto highlight = [&](double from, double to) {
         painter.fillRect(QRectF(from + shift - left, y, to - from, height),
-                         palette.brush(QPalette::Highlight));
+                         palette.brush(selectionGroup, QPalette::Highlight));
     };
     const auto flush = [&] {
         if (!run.isEmpty()) {
             if (runSelected)
                 highlight(runX, x);
-            painter.setPen(palette.color(runSelected ? QPalette::HighlightedText : QPalette::Text));
+            painter.setPen(runSelected ? palette.color(selectionGroup, QPalette::HighlightedText)
+                                       : palette.color(QPalette::Text));
             painter.drawText(QPointF(runX + shift - left, baseline), run);
             run.clear();
         }
@@ -589,16 +624,37 @@ ByteView::Impl::Surrounding ByteView::Impl::surrounding() {
     return around;
 }
 
+void ByteView::Impl::startDrag() {
+    pressedOnSelection.reset();
+    dragging = false;
+    const std::size_t from = selectionStart();
+    const std::size_t to = selectionEnd();
+    auto* drag = new QDrag(&view);
+    drag->setMimeData(new ByteMimeData(document.snapshot(from, to)));
+    movedWithin = false;
+    const Qt::DropAction done =
+        drag->exec(readOnly ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    // Moved to another program: the text leaves the view.
+    if (done == Qt::MoveAction && !movedWithin && to <= document.size())
+        replace(from, to, {}, false);
+}
+
+bool ByteView::Impl::takesDrop(const QDropEvent& event) const {
+    const QMimeData* data = event.mimeData();
+    return !readOnly && data != nullptr &&
+           (data->hasFormat(ByteMimeData::BytesType) || data->hasText());
+}
+
 void ByteView::Impl::streamTick() {
     updateScrollBars();
     view.viewport()->update();
 }
 
 void ByteView::Impl::autoScrollTick() {
-    const QPoint position = view.viewport()->mapFromGlobal(QCursor::pos());
-    if (view.viewport()->rect().contains(position))
-        return;
-    moveTo(offsetAt(position), true);
+    if (view.viewport()->rect().contains(dragPosition))
+        return autoScroll.stop();
+    // The further outside, the further each tick goes.
+    moveTo(offsetAt(dragPosition), true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -606,6 +662,8 @@ void ByteView::Impl::autoScrollTick() {
 ByteView::ByteView(QWidget* parent)
     : QAbstractScrollArea(parent), impl_(std::make_unique<Impl>(*this)) {
     setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     setAttribute(Qt::WA_InputMethodEnabled);
     setInputMethodHints(Qt::ImhMultiLine);
     viewport()->setCursor(Qt::IBeamCursor);
@@ -807,98 +865,114 @@ void ByteView::scrollContentsBy(int /*dx*/, int /*dy*/) {
 }
 
 void ByteView::keyPressEvent(QKeyEvent* event) {
-    Impl& d = *impl_;
+    // Memory running out shows in the window's error box; the view goes on.
+    toolkit::guarded([&] { impl_->key(*event); });
+}
+
+void ByteView::Impl::key(QKeyEvent& event) {
     for (const MotionKey& keys : MotionKeys) {
-        if (event->matches(keys.move))
-            return d.move(keys.motion, false);
-        if (event->matches(keys.select))
-            return d.move(keys.motion, true);
+        if (event.matches(keys.move))
+            return move(keys.motion, false);
+        if (event.matches(keys.select))
+            return move(keys.motion, true);
     }
-    if (event->matches(QKeySequence::Undo))
-        return undo();
-    if (event->matches(QKeySequence::Redo))
+    if (event.matches(QKeySequence::Undo))
+        return view.undo();
+    // The document keeps no steps to redo; the key is used up as a text edit would.
+    if (event.matches(QKeySequence::Redo))
         return;
-    if (event->matches(QKeySequence::Cut))
-        return cut();
-    if (event->matches(QKeySequence::Copy))
-        return copy();
-    if (event->matches(QKeySequence::Paste))
-        return paste();
-    if (event->matches(QKeySequence::SelectAll))
-        return selectAll();
-    if (d.readOnly) {
-        event->ignore();
-        return;
+    if (event.matches(QKeySequence::Cut))
+        return view.cut();
+    if (event.matches(QKeySequence::Copy))
+        return view.copy();
+    if (event.matches(QKeySequence::Paste))
+        return view.paste();
+    if (event.matches(QKeySequence::SelectAll))
+        return view.selectAll();
+    if (readOnly)
+        return event.ignore();
+    const bool selected = anchor != caret;
+    if (event.matches(QKeySequence::Delete) || isBackspace(event)) {
+        if (selected)
+            return view.deleteSelection();
+        if (event.matches(QKeySequence::Delete))
+            return replace(caret, document.nextCharacter(caret), {}, true);
+        return replace(document.previousCharacter(caret), caret, {}, true);
     }
-    const std::size_t caret = d.caret;
-    if (event->matches(QKeySequence::Delete) || isBackspace(*event)) {
-        if (hasSelection())
-            return deleteSelection();
-        if (event->matches(QKeySequence::Delete))
-            return d.replace(caret, d.document.nextCharacter(caret), {}, true);
-        return d.replace(d.document.previousCharacter(caret), caret, {}, true);
-    }
-    if (event->matches(QKeySequence::DeleteEndOfWord)) {
-        if (hasSelection())
-            return deleteSelection();
-        return d.replace(caret, d.wordRight(), {}, false);
-    }
-    if (event->matches(QKeySequence::DeleteStartOfWord)) {
-        if (hasSelection())
-            return deleteSelection();
-        return d.replace(d.wordLeft(), caret, {}, false);
-    }
+    if (event.matches(QKeySequence::DeleteEndOfWord))
+        return selected ? view.deleteSelection() : replace(caret, wordRight(), {}, false);
+    if (event.matches(QKeySequence::DeleteStartOfWord))
+        return selected ? view.deleteSelection() : replace(wordLeft(), caret, {}, false);
     // Shift+Enter too: a line break is CR LF whichever way it is typed.
-    if (event->matches(QKeySequence::InsertParagraphSeparator) ||
-        event->matches(QKeySequence::InsertLineSeparator))
-        return d.replace(d.selectionStart(), d.selectionEnd(), "\r\n", false);
-    if (isTab(*event))
-        return d.replace(d.selectionStart(), d.selectionEnd(), "\t", true);
-    if (isTyping(*event)) {
-        const ByteText bytes = orOutOfMemory([event] { return cp932::encode(event->text()); });
-        return d.replace(d.selectionStart(), d.selectionEnd(), bytes, true);
+    if (event.matches(QKeySequence::InsertParagraphSeparator) ||
+        event.matches(QKeySequence::InsertLineSeparator))
+        return replace(selectionStart(), selectionEnd(), "\r\n", false);
+    if (isTab(event))
+        return replace(selectionStart(), selectionEnd(), "\t", true);
+    if (isTyping(event)) {
+        const ByteText bytes = orOutOfMemory([&event] { return cp932::encode(event.text()); });
+        return replace(selectionStart(), selectionEnd(), bytes, true);
     }
-    event->ignore();
+    event.ignore();
 }
 
 void ByteView::mousePressEvent(QMouseEvent* event) {
     Impl& d = *impl_;
-    switch (event->button()) {
-    case Qt::LeftButton:
-        d.dragging = true;
-        return d.moveTo(d.offsetAt(event->position().toPoint()),
-                        (event->modifiers() & Qt::ShiftModifier) != 0);
-    case Qt::MiddleButton: {
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        if (d.readOnly || !clipboard->supportsSelection())
+    const QPoint position = event->position().toPoint();
+    toolkit::guarded([&] {
+        switch (event->button()) {
+        case Qt::LeftButton: {
+            const Impl::Hit hit = d.hit(position);
+            if (hit.onSelection && !(event->modifiers() & Qt::ShiftModifier)) {
+                d.pressedOnSelection = position;
+                return;
+            }
+            d.dragging = true;
+            return d.moveTo(hit.caret, (event->modifiers() & Qt::ShiftModifier) != 0);
+        }
+        case Qt::MiddleButton: {
+            QClipboard* clipboard = QGuiApplication::clipboard();
+            if (d.readOnly || !clipboard->supportsSelection())
+                return;
+            d.moveTo(d.offsetAt(position), false);
+            const std::optional<ByteText> bytes = orOutOfMemory([clipboard] {
+                return ByteMimeData::pasteBytes(clipboard->mimeData(QClipboard::Selection));
+            });
+            if (bytes)
+                d.replace(d.caret, d.caret, *bytes, false);
             return;
-        d.moveTo(d.offsetAt(event->position().toPoint()), false);
-        const std::optional<ByteText> bytes = orOutOfMemory([clipboard] {
-            return ByteMimeData::pasteBytes(clipboard->mimeData(QClipboard::Selection));
-        });
-        if (bytes)
-            d.replace(d.caret, d.caret, *bytes, false);
-        return;
-    }
-    case Qt::RightButton:
-        // The pop-up menu then acts on the view; the widget's context menu request shows it.
-        setFocus(Qt::MouseFocusReason);
-        return;
-    default:
-        event->ignore();
-    }
+        }
+        case Qt::RightButton:
+            // The pop-up menu then acts on the view; the widget's context menu request shows it.
+            setFocus(Qt::MouseFocusReason);
+            return;
+        default:
+            event->ignore();
+        }
+    });
 }
 
 void ByteView::mouseMoveEvent(QMouseEvent* event) {
     Impl& d = *impl_;
-    if (!d.dragging || !(event->buttons() & Qt::LeftButton))
+    if (!(event->buttons() & Qt::LeftButton))
         return;
     const QPoint position = event->position().toPoint();
-    d.moveTo(d.offsetAt(position), true);
-    if (viewport()->rect().contains(position))
-        d.autoScroll.stop();
-    else if (!d.autoScroll.isActive())
-        d.autoScroll.start();
+    toolkit::guarded([&] {
+        if (d.pressedOnSelection) {
+            if ((position - *d.pressedOnSelection).manhattanLength() >=
+                QApplication::startDragDistance())
+                d.startDrag();
+            return;
+        }
+        if (!d.dragging)
+            return;
+        d.dragPosition = position;
+        d.moveTo(d.offsetAt(position), true);
+        if (viewport()->rect().contains(position))
+            d.autoScroll.stop();
+        else if (!d.autoScroll.isActive())
+            d.autoScroll.start();
+    });
 }
 
 void ByteView::mouseReleaseEvent(QMouseEvent* event) {
@@ -907,59 +981,132 @@ void ByteView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     d.dragging = false;
     d.autoScroll.stop();
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (hasSelection() && clipboard->supportsSelection()) {
-        auto* mime = orOutOfMemory([&] {
-            return new ByteMimeData(d.document.snapshot(d.selectionStart(), d.selectionEnd()));
-        });
-        clipboard->setMimeData(mime, QClipboard::Selection);
-    }
+    toolkit::guarded([&] {
+        // Pressed on the selection and let go without dragging: a click there.
+        if (const std::optional<QPoint> pressed = std::exchange(d.pressedOnSelection, {}))
+            return d.moveTo(d.offsetAt(*pressed), false);
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (hasSelection() && clipboard->supportsSelection()) {
+            auto* mime = orOutOfMemory([&] {
+                return new ByteMimeData(d.document.snapshot(d.selectionStart(), d.selectionEnd()));
+            });
+            clipboard->setMimeData(mime, QClipboard::Selection);
+        }
+    });
 }
 
 void ByteView::mouseDoubleClickEvent(QMouseEvent* event) {
     Impl& d = *impl_;
     if (event->button() != Qt::LeftButton)
         return;
-    const toolkit::ByteRange word = d.wordAt(d.offsetAt(event->position().toPoint()));
-    d.anchor = word.from;
-    d.moveTo(word.to, true);
+    d.pressedOnSelection.reset();
+    toolkit::guarded([&] {
+        const toolkit::ByteRange word = d.wordAt(d.offsetAt(event->position().toPoint()));
+        d.anchor = word.from;
+        d.moveTo(word.to, true);
+    });
+}
+
+void ByteView::dragEnterEvent(QDragEnterEvent* event) {
+    if (impl_->takesDrop(*event))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void ByteView::dragMoveEvent(QDragMoveEvent* event) {
+    Impl& d = *impl_;
+    if (!d.takesDrop(*event))
+        return event->ignore();
+    const std::size_t at = d.offsetAt(event->position().toPoint());
+    // Into the text being dragged: nowhere to go.
+    const bool intoItself =
+        event->source() == this && at >= d.selectionStart() && at <= d.selectionEnd();
+    d.dropCaret = at;
+    viewport()->update();
+    if (intoItself)
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void ByteView::dragLeaveEvent(QDragLeaveEvent* /*event*/) {
+    impl_->dropCaret.reset();
+    viewport()->update();
+}
+
+void ByteView::dropEvent(QDropEvent* event) {
+    Impl& d = *impl_;
+    d.dropCaret.reset();
+    viewport()->update();
+    if (!d.takesDrop(*event))
+        return event->ignore();
+    toolkit::guarded([&] {
+        const std::optional<ByteText> bytes =
+            orOutOfMemory([event] { return ByteMimeData::pasteBytes(event->mimeData()); });
+        std::size_t at = d.offsetAt(event->position().toPoint());
+        const std::size_t from = d.selectionStart();
+        const std::size_t to = d.selectionEnd();
+        const bool within = event->source() == this && event->dropAction() == Qt::MoveAction;
+        if (!bytes || (within && at >= from && at <= to))
+            return event->ignore();
+        if (within) {
+            // Taken away where it was, put in where it was dropped.
+            if (at > to) {
+                d.replace(at, at, *bytes, false);
+                d.replace(from, to, {}, false);
+                at -= to - from;
+            } else {
+                d.replace(from, to, {}, false);
+                d.replace(at, at, *bytes, false);
+            }
+            d.movedWithin = true;
+        } else {
+            d.replace(at, at, *bytes, false);
+        }
+        d.anchor = at;
+        d.moveTo(at + bytes->size(), true);
+        event->acceptProposedAction();
+    });
 }
 
 void ByteView::inputMethodEvent(QInputMethodEvent* event) {
-    Impl& d = *impl_;
-    if (d.readOnly) {
-        event->ignore();
-        return;
-    }
-    if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
-        std::size_t from = d.selectionStart();
-        std::size_t to = d.selectionEnd();
-        if (event->replacementLength() > 0) {
-            const Impl::Surrounding around = d.surrounding();
+    toolkit::guarded([&] { impl_->inputMethod(*event); });
+}
+
+void ByteView::Impl::inputMethod(QInputMethodEvent& event) {
+    if (readOnly)
+        return event.ignore();
+    if (!event.commitString().isEmpty() || event.replacementLength() > 0) {
+        std::size_t from = selectionStart();
+        std::size_t to = selectionEnd();
+        if (event.replacementLength() > 0) {
+            // Counted in UTF-16 units of the text around the caret, from the caret.
+            const Surrounding around = surrounding();
             const int last = static_cast<int>(around.offsets.size()) - 1;
             const int start =
-                std::clamp(around.position(d.caret) + event->replacementStart(), 0, last);
+                std::clamp(around.position(caret) + event.replacementStart(), 0, last);
             from = around.offsets[static_cast<std::size_t>(start)];
             to = around.offsets[static_cast<std::size_t>(
-                std::clamp(start + event->replacementLength(), 0, last))];
+                std::clamp(start + event.replacementLength(), 0, last))];
         }
         const ByteText bytes =
-            orOutOfMemory([event] { return cp932::encode(event->commitString()); });
-        d.replace(from, to, bytes, true);
-    } else if (!event->preeditString().isEmpty() && hasSelection()) {
+            orOutOfMemory([&event] { return cp932::encode(event.commitString()); });
+        replace(from, to, bytes, true);
+    } else if (!event.preeditString().isEmpty() && anchor != caret) {
         // Composing replaces the selection, as typing does.
-        deleteSelection();
+        replace(selectionStart(), selectionEnd(), {}, false);
     }
-    d.preedit = event->preeditString();
-    d.preeditCursor = static_cast<int>(d.preedit.size());
-    for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+    preedit = event.preeditString();
+    preeditCursor = static_cast<int>(preedit.size());
+    for (const QInputMethodEvent::Attribute& attribute : event.attributes()) {
         if (attribute.type == QInputMethodEvent::Cursor)
-            d.preeditCursor = std::clamp(attribute.start, 0, static_cast<int>(d.preedit.size()));
+            preeditCursor = std::clamp(attribute.start, 0, static_cast<int>(preedit.size()));
     }
-    d.showCaret();
-    viewport()->update();
-    updateMicroFocus();
-    event->accept();
+    showCaret();
+    view.viewport()->update();
+    view.updateMicroFocus();
+    event.accept();
 }
 
 QVariant ByteView::inputMethodQuery(Qt::InputMethodQuery query) const {
@@ -972,7 +1119,8 @@ QVariant ByteView::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImFont:
         return d.widths.font();
     case Qt::ImCursorRectangle: {
-        const QRectF rect = d.caretRect().value_or(QRectF());
+        LineColumns::Budget budget{PaintBudgetBytes};
+        const QRectF rect = d.caretRect(d.caret, budget).value_or(QRectF());
         return rect.translated(viewport()->pos()).toAlignedRect();
     }
     case Qt::ImSurroundingText:

@@ -27,8 +27,8 @@ ByteText encode(QStringView text);
 // Placeholder range used for raw bytes.
 inline constexpr char16_t RawByteBase = 0xF700;
 
-// The result view takes byte text a unit at a time: a lead byte with the trail byte after it,
-// or any other single byte. A unit as a number is the byte itself, or lead << 8 | trail.
+// The result view takes byte text a unit at a time (see Cp932Units.h). A unit as a number is
+// the byte itself, or lead << 8 | trail.
 
 // What a unit shows as in the result view: its character (a duplicate as its character alone,
 // the view keeps the bytes themselves), or a placeholder for each byte without a character.

@@ -104,25 +104,36 @@ std::optional<LineColumns::Point> LineColumns::before(Line line, Goal goal, doub
     if (!kept.complete && !beyond(kept.points.back())) {
         // Measures on from the last checkpoint until one lies beyond the goal.
         const std::size_t from = kept.points.back().offset;
-        Point at = kept.points.back();
+        double x = kept.points.back().x;
+        std::size_t next = from + CheckpointBytes;
         bool passed = false;
         bool spent = false;
-        toolkit::forEachUnit(document_, from, line.end, [&](std::size_t offset, unsigned unit) {
-            if (offset - kept.points.back().offset >= CheckpointBytes) {
-                kept.points.push_back(at);
-                passed = beyond(at);
-                spent = offset - from >= budget.bytes;
-                if (passed || spent)
-                    return false;
-            }
-            at = {offset + unitBytes(unit), widths_.advance(at.x, unit)};
-            return true;
-        });
-        budget.bytes -= std::min(budget.bytes, at.offset - from);
+        const std::size_t reached =
+            toolkit::forEachSlice(document_, from, line.end,
+                                  [&](std::size_t offset, const unsigned char* bytes,
+                                      std::size_t walk, std::size_t size) {
+                                      std::size_t at = 0;
+                                      while (at < walk) {
+                                          if (offset + at >= next) {
+                                              kept.points.push_back({offset + at, x});
+                                              passed = beyond(kept.points.back());
+                                              spent = offset + at - from >= budget.bytes;
+                                              if (passed || spent)
+                                                  return at;
+                                              next = offset + at + CheckpointBytes;
+                                          }
+                                          const UnitWidths::Walked walked = widths_.walk(
+                                              bytes, at, std::min(walk, next - offset), size, x);
+                                          at = walked.at;
+                                          x = walked.x;
+                                      }
+                                      return at;
+                                  });
+        budget.bytes -= std::min(budget.bytes, reached - from);
         if (!passed && !spent) {
             kept.complete = true;
             kept.end = line.end;
-            kept.width = at.x;
+            kept.width = x;
         } else if (!passed) {
             return std::nullopt;
         }

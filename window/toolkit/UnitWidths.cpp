@@ -31,3 +31,34 @@ float UnitWidths::measure(unsigned unit) const {
         text += QChar(shown.second);
     return static_cast<float>(metrics_->horizontalAdvance(text));
 }
+
+UnitWidths::Walked UnitWidths::walk(const unsigned char* bytes, std::size_t at, std::size_t limit,
+                                    std::size_t size, double x) {
+    for (;;) {
+        const Walked walked = walkMeasured(bytes, at, limit, size, x);
+        if (walked.at >= limit)
+            return walked;
+        at = walked.at + 2;
+        x = advance(walked.x, bytes[walked.at] << 8 | bytes[walked.at + 1]);
+    }
+}
+
+// This is where a long line's time goes: the loop calls nothing, so that the pen stays in a
+// register.
+UnitWidths::Walked UnitWidths::walkMeasured(const unsigned char* bytes, std::size_t at,
+                                            std::size_t limit, std::size_t size, double x) const {
+    const std::array<float, 65536>& pairs = *pairs_;
+    while (at < limit) {
+        if (toolkit::startsPair(bytes, at, size)) {
+            const float width = pairs[bytes[at] << 8 | bytes[at + 1]];
+            if (std::isnan(width))
+                break;
+            x += width;
+            at += 2;
+        } else {
+            x = advanceSingle(x, bytes[at]);
+            ++at;
+        }
+    }
+    return {at, x};
+}

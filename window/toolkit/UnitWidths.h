@@ -4,6 +4,8 @@
 // font, measured once per unit and font: the view places the caret and clips long lines by
 // adding these up, and draws the same units with the same font, so both always agree.
 
+#include "window/toolkit/DocumentUnits.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <array>
@@ -26,18 +28,34 @@ public:
 
     // Where the pen stands after `unit` when it stood at x (x from the line's beginning).
     double advance(double x, unsigned unit) {
-        if (unit == '\t')
-            return (std::floor(x / TabDistance) + 1) * TabDistance;
         if (unit < 0x100)
-            return x + single_[unit];
+            return advanceSingle(x, unit);
         float& width = (*pairs_)[unit & 0xFFFF];
         if (std::isnan(width))
             width = measure(unit);
         return x + width;
     }
 
+    // Walks the units of bytes[at, size) that begin before `limit` from x (see forEachSlice):
+    // where it stopped and the x there.
+    struct Walked {
+        std::size_t at;
+        double x;
+    };
+    Walked walk(const unsigned char* bytes, std::size_t at, std::size_t limit, std::size_t size,
+                double x);
+
 private:
+    double advanceSingle(double x, unsigned byte) const {
+        // x is never negative: the whole part is the floor.
+        if (byte == '\t')
+            return static_cast<double>(static_cast<long long>(x / TabDistance) + 1) * TabDistance;
+        return x + single_[byte];
+    }
     float measure(unsigned unit) const;
+    // As walk(), stopping before a pair not yet measured.
+    Walked walkMeasured(const unsigned char* bytes, std::size_t at, std::size_t limit,
+                        std::size_t size, double x) const;
 
     QFont font_;
     std::unique_ptr<QFontMetricsF> metrics_;
