@@ -336,7 +336,8 @@ void TForm1::bindEvents() {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     toolkit::guarded([this] { FormClose(this); });
-    // A file still being read is let go; one being written is finished before the program ends.
+    // What a file being read or written has to tell comes too late; a file being written is
+    // still written whole before the program ends.
     documentJob_->abandon();
     QMainWindow::closeEvent(event);
 }

@@ -98,18 +98,21 @@ void TForm1::Open1Click(QObject* /*Sender*/) {
         return;
     lastOpenedName_ = *chosen;
     const QString path = *chosen;
-    startDocumentJob([this, path](std::stop_token stop) -> BackgroundJob::Report {
+    startDocumentJob([this, path]() -> BackgroundJob::Report {
         // A document takes no more than an answer may: a larger one is refused before it is
-        // read. A file that broke off while being read is refused as a whole: taking its first
-        // part as the document would let the next Save cut the file short.
+        // read. A file that broke off while being read, or that memory could not hold, is
+        // refused as a whole: taking its first part as the document would let the next Save cut
+        // the file short.
         DocumentRead read = readDocumentFile(nativePath(path), AnswerLimit);
-        if (stop.stop_requested())
-            return {};
         if (read.status != FileReadStatus::Ok)
             return [path] { throw cannotOpenFile(path); };
         return [this, path, store = std::move(read.text)] {
             ByteDocument document;
-            document.reset(store, store->size());
+            try {
+                document.reset(store, store->size());
+            } catch (const std::bad_alloc&) {
+                throw cannotOpenFile(path);
+            }
             retireResultText();
             redResult->setDocument(std::move(document));
             documentName_ = path;
@@ -132,8 +135,7 @@ void TForm1::Save1Click(QObject* /*Sender*/) {
     } catch (const std::bad_alloc&) {
         throw writeFailed();
     }
-    startDocumentJob([this, path, text = std::move(text)](std::stop_token) {
-        // Not given up when the window closes: the user asked for the text to be kept.
+    startDocumentJob([this, path, text = std::move(text)] {
         FileWriteStatus written = FileWriteStatus::WriteFailed;
         try {
             written = writeDocumentFile(nativePath(path), *text);
@@ -176,11 +178,11 @@ void TForm1::Exit1Click(QObject* /*Sender*/) {
 // One file at a time: the busy pointer shows while it is read or written, and the commands that
 // would start another wait until the window has the outcome.
 void TForm1::startDocumentJob(BackgroundJob::Work work) {
-    documentJob_->post([this, work = std::move(work)](std::stop_token stop) {
+    documentJob_->post([this, work = std::move(work)] {
         BackgroundJob::Report report;
         std::exception_ptr failure;
         try {
-            report = work(stop);
+            report = work();
         } catch (...) {
             failure = std::current_exception();
         }
@@ -208,8 +210,8 @@ void TForm1::retireResultText() {
     std::shared_ptr<TextStore> answer = runActive() ? nullptr : std::move(ResultText);
     try {
         auto shown = std::make_shared<const ByteDocument::Snapshot>(redResult->snapshot());
-        documentJob_->post([shown = std::move(shown), answer = std::move(answer)](
-                               std::stop_token) mutable -> BackgroundJob::Report {
+        documentJob_->post([shown = std::move(shown),
+                            answer = std::move(answer)]() mutable -> BackgroundJob::Report {
             shown.reset();
             answer.reset();
             return {};

@@ -41,7 +41,7 @@ void BackgroundJob::post(Work work) {
     if (thread_.joinable())
         thread_.join();
     try {
-        thread_ = std::thread([this, stop = stop_.get_token()] { runQueue(stop); });
+        thread_ = std::thread([this] { runQueue(); });
     } catch (...) {
         queue_.pop_back();
         throw;
@@ -52,14 +52,11 @@ void BackgroundJob::post(Work work) {
 }
 
 void BackgroundJob::abandon() {
-    {
-        const std::lock_guard lock(mutex_);
-        abandoned_ = true;
-    }
-    stop_.request_stop();
+    const std::lock_guard lock(mutex_);
+    abandoned_ = true;
 }
 
-void BackgroundJob::runQueue(std::stop_token stop) {
+void BackgroundJob::runQueue() {
     for (;;) {
         Work work;
         {
@@ -73,7 +70,7 @@ void BackgroundJob::runQueue(std::stop_token stop) {
         }
         Report report;
         try {
-            report = work(stop);
+            report = work();
         } catch (...) {
             report = [failure = std::current_exception()] { std::rethrow_exception(failure); };
         }

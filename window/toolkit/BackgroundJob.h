@@ -4,7 +4,8 @@
 // memory back) runs on a thread of its own, one piece at a time in the order given; what it
 // has to tell the window then runs on the window's thread. A report never reaches a window
 // that is closing or gone: after abandon(), and from the destructor on, reports are dropped;
-// the destructor lets the work in hand end (asking it to stop) and leaves no thread behind.
+// the destructor lets the work queued end (a file being written is written whole) and leaves
+// no thread behind.
 //
 // Work and reports pass between the threads under this object's own lock, and the window's
 // thread is woken through a descriptor it watches, so the hand-over is visible to race checkers
@@ -16,7 +17,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <stop_token>
 #include <thread>
 
 class QSocketNotifier;
@@ -28,10 +28,10 @@ class BackgroundJob : public QObject {
 public:
     // Runs on the window's thread; a failure it throws goes to the error box.
     using Report = std::function<void()>;
-    // Runs on the job's thread. Long work looks at the token now and then and gives up once
-    // stop is asked for (the window is going away). A failure it throws is thrown again by its
-    // report, on the window's thread. Its captures are released on the job's thread.
-    using Work = std::function<Report(std::stop_token)>;
+    // Runs on the job's thread and returns its report, if any. A failure it throws is thrown
+    // again by its report, on the window's thread. Its captures are released on the job's
+    // thread.
+    using Work = std::function<Report()>;
 
     // Create on the window's thread: reports are run on the creating thread. Throws
     // std::runtime_error when the system gives no descriptor to wake it with.
@@ -42,11 +42,11 @@ public:
 
     // Queues work behind what was posted before. Throws std::bad_alloc, queuing nothing.
     void post(Work work);
-    // For the window when it closes: running work is asked to stop and no report runs any more.
+    // For the window when it closes: no report runs any more.
     void abandon();
 
 private:
-    void runQueue(std::stop_token stop);
+    void runQueue();
     void deliverReports();
 
     std::mutex mutex_;
@@ -54,7 +54,6 @@ private:
     std::deque<Report> reports_;
     bool threadRunning_ = false;
     bool abandoned_ = false;
-    std::stop_source stop_;
     std::thread thread_;
     int wakeFd_ = -1;
     std::unique_ptr<QSocketNotifier> wakeNotifier_;
