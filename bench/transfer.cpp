@@ -23,19 +23,19 @@
 
 #include "support/BusyLoad.h"
 #include "support/RunHarness.h"
+#include "support/ViewBytes.h"
 #include "support/Statistics.h"
 #include "transfer/SharedTransfer.h"
 #include "window/Form1.h"
+#include "window/toolkit/ByteView.h"
 #include "window/toolkit/PanelStatusBar.h"
 #include "window/toolkit/Toolkit.h"
-#include "window/toolkit/ViewFill.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -103,12 +103,12 @@ void emptyView(TForm1& form) {
 }
 
 ByteText viewBytes(TForm1& form) {
-    return toolkit::viewText(form.redResult);
+    return documentBytes(*form.redResult);
 }
 
 // The run has ended and its whole answer is in the view.
 bool idle(const TForm1& form) {
-    return !form.runActive() && !form.resultFill->filling();
+    return !form.runActive();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -459,8 +459,8 @@ int runCase(const Case& bench, int runs, bool edits, int argc, char* argv[]) {
                 static_cast<double>(peakResident() - baseline) / static_cast<double>(served.size);
         runMs.push_back(figures.ms);
         heldMs = std::max(heldMs, figures.heldMs);
-        exact = exact && figures.complete && ResultText.size() == served.size &&
-                fingerprint(ResultText) == served.fingerprint;
+        exact = exact && figures.complete && ResultText->size() == served.size &&
+                fingerprint(answerBytes()) == served.fingerprint;
     }
     exact = exact && fingerprint(viewBytes(*form)) == served.fingerprint;
     std::vector<double> floorMs;

@@ -5,6 +5,7 @@
 
 #include "support/RunHarness.h"
 #include "support/ScriptedServer.h"
+#include "support/ViewBytes.h"
 #include "window/Form1.h"
 #include "window/toolkit/ClickLabel.h"
 #include "window/toolkit/PanelStatusBar.h"
@@ -19,7 +20,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include "window/toolkit/ByteView.h"
 #include <QPushButton>
 #include <QtTest>
 #include <memory>
@@ -111,7 +112,7 @@ private slots:
         actions->doAction(QAccessibleActionInterface::pressAction());
         QVERIFY(form->runActive());
         QVERIFY(waitForRunEnd(*form));
-        QCOMPARE(form->redResult->toPlainText(), QStringLiteral("HTTP/1.0 200 OK\n\nanswer body"));
+        QCOMPARE(documentBytes(*form->redResult), ByteText("HTTP/1.0 200 OK\r\n\r\nanswer body"));
     }
 
     void f6GoesBetweenEntryAndAnswer() {

@@ -3,8 +3,9 @@
 // driven as a user would.
 
 #include "support/ModalDriver.h"
-#include "window/toolkit/ClickLabel.h"
 #include "window/Form1.h"
+#include "window/toolkit/ByteView.h"
+#include "window/toolkit/ClickLabel.h"
 #include "window/toolkit/ShellOpen.h"
 #include "window/toolkit/Toolkit.h"
 
@@ -16,7 +17,6 @@
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
 

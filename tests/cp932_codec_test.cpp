@@ -135,6 +135,8 @@ private slots:
     void textAfterAnyPairIsUntouched();
     void randomBytesRoundTrip_data();
     void randomBytesRoundTrip();
+    void viewAndPlainTextDropMarksAndPlaceholders_data();
+    void viewAndPlainTextDropMarksAndPlaceholders();
     void everyShortByteStringRoundTrips();
     void everyEncodableCharacterDecodesBack();
     void placeholdersEncodeToTheirByte();
@@ -394,6 +396,47 @@ void Cp932CodecTest::randomBytesRoundTrip() {
         QVERIFY(text.size() * 2 >= static_cast<qsizetype>(bytes.size()));
         QVERIFY(!text.contains(QChar::ReplacementCharacter));
         QVERIFY(!hasSurrogate(text));
+    }
+}
+
+void Cp932CodecTest::viewAndPlainTextDropMarksAndPlaceholders_data() {
+    randomBytesRoundTrip_data();
+}
+
+// The result view shows what decode() gives without the duplicates' marks; other programs get
+// that with U+FFFD for each placeholder; unit by unit it is the same.
+void Cp932CodecTest::viewAndPlainTextDropMarksAndPlaceholders() {
+    QFETCH(int, profile);
+    QFETCH(int, maxLength);
+
+    std::mt19937 random(9320u + static_cast<unsigned>(profile));
+    std::uniform_int_distribution<std::size_t> length(0, static_cast<std::size_t>(maxLength));
+    for (int i = 0; i < 2000; ++i) {
+        const ByteText bytes = randomBytes(random, static_cast<Profile>(profile), length(random));
+        QString unmarked = cp932::decode(bytes);
+        unmarked.removeIf(isVariationSelector);
+        const QString shown = cp932::viewText(bytes);
+        QCOMPARE(shown, unmarked);
+        QString plain = shown;
+        std::replace_if(plain.begin(), plain.end(), isPlaceholder,
+                        QChar(QChar::ReplacementCharacter));
+        QCOMPARE(cp932::plainText(bytes), plain);
+
+        QString unitByUnit;
+        for (std::size_t at = 0; at < bytes.size();) {
+            const bool pair = cp932::isLeadByte(bytes[at]) && at + 1 < bytes.size() &&
+                              cp932::isTrailByte(bytes[at + 1]);
+            const auto byte = [&](std::size_t offset) {
+                return static_cast<unsigned char>(bytes[offset]);
+            };
+            const cp932::UnitText unit =
+                cp932::viewUnit(pair ? byte(at) << 8 | byte(at + 1) : byte(at));
+            unitByUnit += QChar(unit.first);
+            if (unit.second != 0)
+                unitByUnit += QChar(unit.second);
+            at += pair ? 2 : 1;
+        }
+        QCOMPARE(unitByUnit, shown);
     }
 }
 

@@ -4,14 +4,18 @@
 
 #include "support/ByteConversions.h"
 #include "support/ModalDriver.h"
+#include "support/RunHarness.h"
+#include "support/ViewBytes.h"
 #include "transfer/SharedTransfer.h"
 #include "window/Form1.h"
+#include "window/toolkit/ByteView.h"
 #include "window/toolkit/PanelStatusBar.h"
 #include "window/toolkit/RadioGroup.h"
 #include "window/toolkit/Toolkit.h"
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -19,7 +23,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -170,6 +173,7 @@ class DocumentsTest : public QObject {
     void open(const QString& file) {
         choose(file);
         form->Open1Click(form->Open1);
+        QVERIFY(waitForDocument(*form));
     }
 
     bool saveOffered() {
@@ -177,7 +181,8 @@ class DocumentsTest : public QObject {
         return form->Save1->isEnabled();
     }
 
-    QString viewText() const { return form->redResult->toPlainText(); }
+    QByteArray viewText() const { return bytesOf(documentBytes(*form->redResult)); }
+    void setViewText(const QByteArray& bytes) { setDocumentBytes(*form->redResult, view(bytes)); }
 
     QString fullTitle() const { return toolkit::qs(toolkit::applicationTitle(SIZE_MAX)); }
 
@@ -187,8 +192,10 @@ class DocumentsTest : public QObject {
     }
 
     // Runs a handler as the menu does, so that failures reach the (captured) error box.
+    // A file it reads or writes is done when it returns.
     void run(void (TForm1::*handler)(QObject*), QObject* sender) {
         toolkit::guarded([&] { (form.get()->*handler)(sender); });
+        QVERIFY(waitForDocument(*form));
     }
 
 private slots:
@@ -236,14 +243,14 @@ private slots:
         QVERIFY(!saveOffered());
 
         // A document name alone is enough.
-        form->redResult->setPlainText(QStringLiteral("x"));
+        setViewText("x");
         choose(path("b.txt"));
-        form->SaveAs1Click(form->SaveAs1);
+        run(&TForm1::SaveAs1Click, form->SaveAs1);
         QVERIFY(saveOffered());
     }
 
     void saveWithoutNameAsksForOne() {
-        form->redResult->setPlainText(QStringLiteral("first\nsecond"));
+        setViewText("first\nsecond");
         cancel();
         run(&TForm1::Save1Click, form->Save1);
         QVERIFY(!QFile::exists(path("typed-then-cancelled.txt")));
@@ -256,7 +263,7 @@ private slots:
         expectTitle(path("c.txt") + " - " + appName);
 
         // Now Save writes without a dialog (an unexpected one would fail the test).
-        form->redResult->setPlainText(QStringLiteral("third"));
+        setViewText("third");
         run(&TForm1::Save1Click, form->Save1);
         QCOMPARE(readAll(path("c.txt")), QByteArray("third"));
         QCOMPARE(errors, QStringList());
@@ -265,10 +272,10 @@ private slots:
     void openThenSaveWritesBackWithoutDialog() {
         writeAll(path("a.txt"), "one\r\ntwo\r\n");
         open(path("a.txt"));
-        QCOMPARE(viewText(), QStringLiteral("one\ntwo\n"));
+        QCOMPARE(viewText(), QByteArray("one\r\ntwo\r\n"));
         expectTitle(path("a.txt") + " - " + appName);
 
-        form->redResult->setPlainText(QStringLiteral("changed"));
+        setViewText("changed");
         form->setWindowTitle(QStringLiteral("something else"));
         run(&TForm1::Save1Click, form->Save1);
         QCOMPARE(readAll(path("a.txt")), QByteArray("changed"));
@@ -288,7 +295,7 @@ private slots:
         QCOMPARE(readAll(path("b.txt")), QByteArray("from a"));
         expectTitle(path("b.txt") + " - " + appName);
 
-        form->redResult->setPlainText(QStringLiteral("edited"));
+        setViewText("edited");
         run(&TForm1::Save1Click, form->Save1);
         QCOMPARE(readAll(path("b.txt")), QByteArray("edited"));
         QCOMPARE(readAll(path("a.txt")), QByteArray("from a"));
@@ -297,7 +304,7 @@ private slots:
         cancel(&startedAt);
         run(&TForm1::SaveAs1Click, form->SaveAs1);
         QCOMPARE(startedAt, path("a.txt"));
-        form->redResult->setPlainText(QStringLiteral("edited again"));
+        setViewText("edited again");
         run(&TForm1::Save1Click, form->Save1);
         QCOMPARE(readAll(path("b.txt")), QByteArray("edited again"));
         QCOMPARE(readAll(path("a.txt")), QByteArray("from a"));
@@ -306,7 +313,7 @@ private slots:
     }
 
     void saveAsWithNothingOpenedStartsFromTheDocument() {
-        form->redResult->setPlainText(QStringLiteral("text"));
+        setViewText("text");
         QString startedAt = QStringLiteral("<not shown>");
         cancel(&startedAt);
         run(&TForm1::SaveAs1Click, form->SaveAs1);
@@ -320,7 +327,7 @@ private slots:
         QCOMPARE(startedAt, path("d.txt"));
 
         // The cancelled name was not taken: Save still writes d.txt.
-        form->redResult->setPlainText(QStringLiteral("more"));
+        setViewText("more");
         run(&TForm1::Save1Click, form->Save1);
         QCOMPARE(readAll(path("d.txt")), QByteArray("more"));
         QVERIFY(!QFile::exists(path("typed-then-cancelled.txt")));
@@ -329,13 +336,13 @@ private slots:
     void cancelledOpenChangesNothing() {
         writeAll(path("a.txt"), "kept");
         open(path("a.txt"));
-        form->redResult->setPlainText(QStringLiteral("view"));
+        setViewText("view");
 
         QString startedAt;
         cancel(&startedAt);
         run(&TForm1::Open1Click, form->Open1);
         QCOMPARE(startedAt, path("a.txt"));
-        QCOMPARE(viewText(), QStringLiteral("view"));
+        QCOMPARE(viewText(), QByteArray("view"));
         expectTitle(path("a.txt") + " - " + appName);
 
         cancel(&startedAt);
@@ -361,6 +368,11 @@ private slots:
             << QByteArray("abc\x81") << QByteArray("abc\x81") << 1;
         QTest::newRow("lead byte before a line end")
             << QByteArray("a\x81\r\nb") << QByteArray("a\x81\r\nb") << 2;
+        // Pairs Windows shows as another pair's character, a lone lead byte before a lone CR
+        // and before a lone LF, and a zero byte at the very end.
+        QTest::newRow("duplicate pairs, lone lead bytes, lone breaks")
+            << raw("\xFA\x4A\x87\x54 \xED\x40\xEE\xEC\x81\rx\x81\n\x00")
+            << raw("\xFA\x4A\x87\x54 \xED\x40\xEE\xEC\x81\r\nx\x81\r\n\x00") << 3;
         QTest::newRow("Japanese") << cp932Of(QStringLiteral("日本語ﾃｷｽﾄ\r\n二行目"))
                                   << cp932Of(QStringLiteral("日本語ﾃｷｽﾄ\r\n二行目")) << 2;
         QTest::newRow("LF only") << QByteArray("a\nb\nc") << QByteArray("a\r\nb\r\nc") << 3;
@@ -376,10 +388,11 @@ private slots:
         QFETCH(QByteArray, savedBack);
         QFETCH(int, lines);
 
-        form->redResult->setPlainText(QStringLiteral("previous text"));
+        setViewText("previous text");
         writeAll(path("doc.txt"), file);
         open(path("doc.txt"));
-        QCOMPARE(form->redResult->document()->blockCount(), lines);
+        QCOMPARE(viewText(), file);
+        QCOMPARE(form->redResult->document().lineCount(), std::size_t(lines));
         expectTitle(path("doc.txt") + " - " + appName);
 
         run(&TForm1::Save1Click, form->Save1);
@@ -410,7 +423,7 @@ private slots:
         const QString file =
             path(pad + sixty + QStringLiteral("/") + sixty + QStringLiteral(".txt"));
 
-        form->redResult->setPlainText(QStringLiteral("long"));
+        setViewText("long");
         choose(file);
         run(&TForm1::SaveAs1Click, form->SaveAs1);
         QCOMPARE(errors, QStringList());
@@ -452,7 +465,7 @@ private slots:
         QVERIFY(form->mnu10->isChecked());
         QCOMPARE(form->StatusBar1->panel(0)->text(), QString());
         QCOMPARE(form->StatusBar1->panel(1)->text(), QString());
-        QCOMPARE(viewText(), QString());
+        QCOMPARE(viewText(), QByteArray());
         QCOMPARE(form->edtProxyUrl->text(), QString());
         QCOMPARE(form->edtProxy->text(), QString());
         QCOMPARE(form->cboUrl->currentText(), QString());
@@ -507,7 +520,7 @@ private slots:
         QFETCH(QString, kind);
         writeAll(path("a.txt"), "old content");
         open(path("a.txt"));
-        form->redResult->setPlainText(QStringLiteral("new content"));
+        setViewText("new content");
         const QString titleBefore = fullTitle();
 
         if (kind == "missing folder") {
@@ -534,7 +547,7 @@ private slots:
             choose(target);
             run(&TForm1::Open1Click, form->Open1);
             QCOMPARE(errors, QStringList({QStringLiteral("ﾌｧｲﾙ %1 は開けません.").arg(target)}));
-            QCOMPARE(viewText(), QStringLiteral("new content"));
+            QCOMPARE(viewText(), QByteArray("new content"));
             // The document stays a.txt, but Save As now starts from the chosen file.
             run(&TForm1::Save1Click, form->Save1);
             QCOMPARE(readAll(path("a.txt")), QByteArray("new content"));
@@ -551,7 +564,7 @@ private slots:
         writeAll(path("a.txt"), "old content");
         open(path("a.txt"));
         const QString titleBefore = fullTitle();
-        form->redResult->setPlainText(QString(200000, QLatin1Char('x')));
+        setViewText(QByteArray(200000, 'x'));
         {
             const FileSizeLimit limit(4096);
             run(&TForm1::Save1Click, form->Save1);
@@ -571,8 +584,11 @@ private slots:
         writeAll(file, "old content");
         open(file);
         const QString titleBefore = fullTitle();
-        form->redResult->setPlainText(QStringLiteral("new content"));
+        setViewText("new content");
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        // The file is written on the job's thread, which takes the limits of the thread that
+        // starts it: one left from before would not have them.
+        QTRY_COMPARE(jobThreadCount(), 0);
         {
             const PermissionsApply applied;
             run(&TForm1::Save1Click, form->Save1);
@@ -599,7 +615,7 @@ private slots:
         choose(huge);
         run(&TForm1::Open1Click, form->Open1);
         QCOMPARE(errors, QStringList({QStringLiteral("ﾌｧｲﾙ %1 は開けません.").arg(huge)}));
-        QCOMPARE(viewText(), QStringLiteral("old content"));
+        QCOMPARE(viewText(), QByteArray("old content"));
         QCOMPARE(fullTitle(), titleBefore);
     }
 
@@ -609,7 +625,7 @@ private slots:
         writeAll(path("a.txt"), "old content");
         open(path("a.txt"));
         QVERIFY(QFile::setPermissions(path("a.txt"), QFile::ReadOwner));
-        form->redResult->setPlainText(QStringLiteral("new content"));
+        setViewText("new content");
         run(&TForm1::Save1Click, form->Save1);
         QCOMPARE(errors,
                  QStringList({QStringLiteral("ﾌｧｲﾙ %1 を作成できません.").arg(path("a.txt"))}));
@@ -622,7 +638,7 @@ private slots:
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
         QVERIFY(QFile::link(path("target.txt"), path("link.txt")));
         open(path("link.txt"));
-        form->redResult->setPlainText(QStringLiteral("new"));
+        setViewText("new");
         run(&TForm1::Save1Click, form->Save1);
         QCOMPARE(errors, QStringList());
         QCOMPARE(readAll(path("target.txt")), QByteArray("new"));
@@ -630,6 +646,51 @@ private slots:
         QCOMPARE(QFileInfo(path("target.txt")).permissions(),
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
                      QFile::ReadGroup);
+    }
+
+    // While a file is read, the commands that would start another file or drop the text wait:
+    // nothing happens, the busy pointer shows, and the file then comes whole.
+    void oneFileAtATime() {
+        const QByteArray big = QByteArray("line of text\r\n").repeated(4 * 1024 * 1024);
+        writeAll(path("big.txt"), big);
+        writeAll(path("a.txt"), "a");
+        open(path("a.txt"));
+        const QString titleBefore = fullTitle();
+        choose(path("big.txt"));
+        form->Open1Click(form->Open1);
+        QVERIFY(form->documentBusy());
+        QVERIFY(QApplication::overrideCursor() != nullptr);
+        form->Open1Click(form->Open1);     // no dialog
+        form->SaveAs1Click(form->SaveAs1); // no dialog
+        form->Save1Click(form->Save1);
+        form->New1Click(form->New1);
+        QCOMPARE(fullTitle(), titleBefore);
+        QCOMPARE(readAll(path("a.txt")), QByteArray("a"));
+        QVERIFY(waitForDocument(*form));
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        QVERIFY(viewText() == big);
+        expectTitle(path("big.txt") + " - " + appName);
+        QCOMPARE(errors, QStringList());
+    }
+
+    // A file still being read when the window closes never reaches it, and nothing of the job
+    // stays once the window has gone.
+    void closingDropsTheFileStillBeingRead() {
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        writeAll(path("big.txt"), QByteArray(64 * 1024 * 1024, 'x'));
+        setViewText("shown");
+        const QString titleBefore = fullTitle();
+        choose(path("big.txt"));
+        form->Open1Click(form->Open1);
+        QVERIFY(form->documentBusy());
+        form->close();
+        QTest::qWait(300);
+        QCOMPARE(viewText(), QByteArray("shown"));
+        QCOMPARE(fullTitle(), titleBefore);
+        form.reset();
+        QCOMPARE(jobThreadCount(), 0);
+        QCOMPARE(errors, QStringList());
     }
 
     void exitClosesTheWindow() {

@@ -3,7 +3,9 @@
 // offer, and the Edit menu's shortcuts taken ahead of the focused control.
 
 #include "support/RunHarness.h"
+#include "support/ViewBytes.h"
 #include "window/Form1.h"
+#include "window/toolkit/ByteView.h"
 #include "window/toolkit/ClickLabel.h"
 #include "window/toolkit/RadioGroup.h"
 #include "window/toolkit/Toolkit.h"
@@ -15,11 +17,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -96,9 +99,10 @@ class EditingTest : public QObject {
 
     TextState state(const QString& name) const {
         if (name == "redResult") {
-            const QTextCursor cursor = form->redResult->textCursor();
-            return {form->redResult->toPlainText(),
-                    cursor.hasSelection() ? cursor.selectionStart() : -1, cursor.selectedText()};
+            const ByteView& view = *form->redResult;
+            const auto start = static_cast<int>(std::min(view.anchor(), view.caret()));
+            return {toolkit::qs(documentBytes(view)), view.hasSelection() ? start : -1,
+                    toolkit::qs(view.selectedBytes())};
         }
         const QLineEdit* edit = lineEdit(name);
         return {edit->text(), edit->selectionStart(), edit->selectedText()};
@@ -106,19 +110,17 @@ class EditingTest : public QObject {
 
     void select(const QString& name, int start, int length) {
         if (name == "redResult") {
-            QTextCursor cursor = form->redResult->textCursor();
-            cursor.setPosition(start);
-            cursor.setPosition(start + length, QTextCursor::KeepAnchor);
-            form->redResult->setTextCursor(cursor);
+            form->redResult->select(std::size_t(start), std::size_t(start + length));
         } else {
             lineEdit(name)->setSelection(start, length);
         }
     }
 
     void deselect(const QString& name) {
-        if (name == "redResult")
-            form->redResult->moveCursor(QTextCursor::End);
-        else
+        if (name == "redResult") {
+            const std::size_t end = form->redResult->document().size();
+            form->redResult->select(end, end);
+        } else
             lineEdit(name)->deselect();
     }
 
@@ -142,9 +144,9 @@ class EditingTest : public QObject {
         form->cboUrl->lineEdit()->insert(QStringLiteral("U"));
         form->edtProxyUrl->end(false);
         form->edtProxyUrl->insert(QStringLiteral("P"));
-        form->redResult->setPlainText(QStringLiteral("result one\nresult two"));
-        form->redResult->moveCursor(QTextCursor::End);
-        form->redResult->insertPlainText(QStringLiteral("R"));
+        setDocumentBytes(*form->redResult, "result one\r\nresult two");
+        deselect("redResult");
+        QTest::keyClicks(form->redResult, QStringLiteral("R")); // typed: an undoable edit
 
         focus(focusName);
         select("cboUrl", 7, 7);
@@ -152,7 +154,7 @@ class EditingTest : public QObject {
         select("edtServer", 1, 3);
         select("edtProxy", 2, 3);
         select("edtRequest", 0, 4);
-        select("redResult", static_cast<int>(form->redResult->toPlainText().indexOf("two")), 3);
+        select("redResult", static_cast<int>(state("redResult").text.indexOf("two")), 3);
         QSet<QString> distinct;
         for (const QString& name : textControls) {
             QVERIFY2(!state(name).selected.isEmpty(), qPrintable(name));
@@ -382,7 +384,7 @@ private slots:
         QVERIFY(!form->Paste1->isEnabled() || QGuiApplication::clipboard()->mimeData()->hasText());
         form->Edit1->setActiveAction(form->Cut1);
         QTest::keyClick(form->Edit1, Qt::Key_Return);
-        QCOMPARE(form->redResult->toPlainText(), QStringLiteral("result one\nresult R"));
+        QCOMPARE(state("redResult").text, QStringLiteral("result one\r\nresult R"));
         QCOMPARE(clipboardText(), QStringLiteral("two"));
         QCOMPARE(QApplication::focusWidget(), form->redResult);
     }
@@ -535,10 +537,10 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("expectedText");
         QTest::newRow("paste into the result view")
-            << "redResult" << int(Qt::Key_V) << "result one\nresult CLIPR";
+            << "redResult" << int(Qt::Key_V) << "result one\r\nresult CLIPR";
         QTest::newRow("cut from the proxy field") << "edtProxyUrl" << int(Qt::Key_X) << ":8080P";
         QTest::newRow("undo in the result view")
-            << "redResult" << int(Qt::Key_Z) << "result one\nresult two";
+            << "redResult" << int(Qt::Key_Z) << "result one\r\nresult two";
     }
 
     void shortcutsRefreshTheMenuBeforeRunning() {
@@ -573,7 +575,7 @@ private slots:
         prepare("redResult");
         pressCtrl(Qt::Key_A); // all selected
         QTest::keyClick(form->windowHandle(), Qt::Key_Delete);
-        QCOMPARE(form->redResult->toPlainText(), QString());
+        QCOMPARE(state("redResult").text, QString());
         QCOMPARE(form->cboUrl->currentText(), QStringLiteral("http://urlhost/xU"));
     }
 
@@ -594,15 +596,15 @@ private slots:
         prepare("edtServer");
         form->PopupMenu1Popup(form->PopupMenu1);
         form->Cut2->trigger();
-        QCOMPARE(form->redResult->toPlainText(), QStringLiteral("result one\nresult R"));
+        QCOMPARE(state("redResult").text, QStringLiteral("result one\r\nresult R"));
         QCOMPARE(clipboardText(), QStringLiteral("two"));
         form->Paste2->trigger();
-        QCOMPARE(form->redResult->toPlainText(), QStringLiteral("result one\nresult twoR"));
+        QCOMPARE(state("redResult").text, QStringLiteral("result one\r\nresult twoR"));
         form->Undo2->trigger();
-        QCOMPARE(form->redResult->toPlainText(), QStringLiteral("result one\nresult R"));
+        QCOMPARE(state("redResult").text, QStringLiteral("result one\r\nresult R"));
         form->SelectAll2->trigger();
         form->Del2->trigger();
-        QCOMPARE(form->redResult->toPlainText(), QString());
+        QCOMPARE(state("redResult").text, QString());
         QCOMPARE(clipboardText(), QStringLiteral("two"));
     }
 };

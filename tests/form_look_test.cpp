@@ -4,6 +4,7 @@
 // frame, and the default button.
 
 #include "window/Form1.h"
+#include "window/toolkit/ByteView.h"
 #include "window/toolkit/Fonts.h"
 #include "window/toolkit/PanelStatusBar.h"
 #include "window/toolkit/RadioGroup.h"
@@ -11,7 +12,6 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
 #include <memory>

@@ -3,9 +3,10 @@
 // button panel, and growing with the window. Each case runs before and after the first show,
 // since Qt delivers a hidden widget's resize events only when it is shown.
 
+#include "window/Form1.h"
+#include "window/toolkit/ByteView.h"
 #include "window/toolkit/ClientArea.h"
 #include "window/toolkit/Fonts.h"
-#include "window/Form1.h"
 #include "window/toolkit/PanelStatusBar.h"
 
 #include <QAction>
@@ -13,7 +14,6 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
 #include <memory>

@@ -3,16 +3,17 @@
 // the test fixture: what goes on the wire, what comes back, and what the window shows.
 
 #include "support/RunHarness.h"
+#include "support/ViewBytes.h"
 #include "transfer/SharedTransfer.h"
 #include "window/Form1.h"
-#include "window/toolkit/RadioGroup.h"
 #include "window/SharedSettings.h"
+#include "window/toolkit/ByteView.h"
+#include "window/toolkit/RadioGroup.h"
 #include "window/toolkit/Toolkit.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QtTest>
 
 #include <memory>
@@ -109,7 +110,7 @@ class RealServerTest : public QObject {
         startRun(*form, url);
         if (!waitForRunEnd(*form))
             return "(the run did not end)";
-        return toolkit::viewText(form->redResult);
+        return documentBytes(*form->redResult);
     }
 
     // Waits for the server to write its log line for the run, which may come after the close.
@@ -227,10 +228,11 @@ private slots:
         const ByteText url = "http://" + servers.origin() + "/japanese.txt";
         QCOMPARE(run(url), file);
         QCOMPARE(run(url), file);
-        QCOMPARE(ResultText, file);
-        QCOMPARE(form->redResult->toPlainText().split(QLatin1Char('\n')).first(),
+        QCOMPARE(answerBytes(), file);
+        const QString shown = toolkit::qs(documentBytes(*form->redResult));
+        QCOMPARE(shown.split(QStringLiteral("\r\n")).first(),
                  QStringLiteral("Vostrelline CP932 sample"));
-        QVERIFY(form->redResult->toPlainText().contains(QStringLiteral("纊褜鍈銈蓜")));
+        QVERIFY(shown.contains(QStringLiteral("纊褜鍈銈蓜")));
     }
 
     // Extra header lines from the settings go out with version 1.0 only.

@@ -2,13 +2,16 @@
 // Starting, watching, cancelling and ending runs from the window: the states of the controls,
 // one run at a time, the URL history, the title, the running icon and closing mid-run.
 
+#include "support/ByteConversions.h"
 #include "support/RunHarness.h"
 #include "support/ScriptedServer.h"
+#include "support/ViewBytes.h"
 #include "support/Waiting.h"
 #include "transfer/SharedTransfer.h"
 #include "transfer/Sockets.h"
 #include "window/Form1.h"
 #include "window/Pictures.h"
+#include "window/toolkit/ByteView.h"
 #include "window/toolkit/ClickLabel.h"
 #include "window/toolkit/ImageList.h"
 #include "window/toolkit/RadioGroup.h"
@@ -18,9 +21,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextCursor>
 #include <QTimer>
 #include <QtTest>
 
@@ -93,13 +94,13 @@ class RunControlTest : public QObject {
         return image(form->ImageList1->icon(index).pixmap(PictureSize, PictureSize));
     }
 
+    QByteArray shown() const { return bytesOf(documentBytes(*form->redResult)); }
+
     void selectInResult(const QString& text, const QString& selected) {
-        form->redResult->setPlainText(text);
-        QTextCursor cursor = form->redResult->textCursor();
-        const int start = static_cast<int>(text.indexOf(selected));
-        cursor.setPosition(start);
-        cursor.setPosition(start + static_cast<int>(selected.size()), QTextCursor::KeepAnchor);
-        form->redResult->setTextCursor(cursor);
+        const ByteText bytes = cp932::encode(text);
+        setDocumentBytes(*form->redResult, bytes);
+        const std::size_t start = bytes.find(cp932::encode(selected));
+        form->redResult->select(start, start + cp932::encode(selected).size());
     }
 
 private slots:
@@ -123,7 +124,7 @@ private slots:
         QTRY_COMPARE(statusState(*form), QStringLiteral("取得"));
         QCOMPARE(state(), RunState::Running);
         // The answer so far is in the view before the cancel, which must keep it.
-        QTRY_COMPARE(form->redResult->toPlainText(), QStringLiteral("HTTP/1.0 200 OK\n\n"));
+        QTRY_COMPARE(shown(), QByteArray("HTTP/1.0 200 OK\r\n\r\n"));
 
         form->btnCancelClick(form->btnCancel);
         QCOMPARE(state(), RunState::Cancelling);
@@ -133,7 +134,7 @@ private slots:
         QVERIFY(form->cboUrl->hasFocus());
         QCOMPARE(iconPicture(), drawnPicture(IdlePicture));
         QCOMPARE(statusState(*form), QStringLiteral("中止"));
-        QCOMPARE(form->redResult->toPlainText(), QStringLiteral("HTTP/1.0 200 OK\n\n"));
+        QCOMPARE(shown(), QByteArray("HTTP/1.0 200 OK\r\n\r\n"));
     }
 
     void aRunThatEndsOnItsOwnReturnsToIdle() {
@@ -143,18 +144,18 @@ private slots:
         QVERIFY(waitForRunEnd(*form));
         QCOMPARE(state(), RunState::Idle);
         QVERIFY(form->cboUrl->hasFocus());
-        QCOMPARE(form->redResult->toPlainText(), QStringLiteral("HTTP/1.0 200 OK\n\nbody"));
+        QCOMPARE(shown(), QByteArray("HTTP/1.0 200 OK\r\n\r\nbody"));
     }
 
     void aRunThatFailsAtOnceStillPassesThroughRunning() {
         failEveryLookup();
-        form->redResult->setPlainText(QStringLiteral("earlier answer"));
+        setDocumentBytes(*form->redResult, "earlier answer");
         startRun(*form, "nowhere.invalid/");
         QCOMPARE(state(), RunState::Running);
         QVERIFY(waitForRunEnd(*form));
         QCOMPARE(state(), RunState::Idle);
         QCOMPARE(statusDetail(*form), QStringLiteral("ホストアドレス取得失敗"));
-        QCOMPARE(form->redResult->toPlainText(), QString());
+        QCOMPARE(shown(), QByteArray());
     }
 
     void aThreadThatCannotStartLeavesTheWindowIdle() {

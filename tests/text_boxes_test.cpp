@@ -5,7 +5,9 @@
 
 #include "support/RunHarness.h"
 #include "support/ScriptedServer.h"
+#include "support/ViewBytes.h"
 #include "window/Form1.h"
+#include "window/toolkit/ByteView.h"
 #include "window/toolkit/ClickLabel.h"
 #include "window/toolkit/Toolkit.h"
 
@@ -15,9 +17,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextCursor>
 #include <QtTest>
 
 #include <memory>
@@ -262,12 +262,10 @@ private slots:
         } else if (route == "set proxy") {
             toolkit::setText(form->edtProxyUrl, cp932::encode(text));
         } else {
-            // The view's own line breaks; the selection is taken out with CR LF.
-            form->redResult->setPlainText(QStringLiteral("see ") + text + QStringLiteral("there"));
-            QTextCursor selection = form->redResult->textCursor();
-            selection.setPosition(4);
-            selection.setPosition(4 + static_cast<int>(text.size()), QTextCursor::KeepAnchor);
-            form->redResult->setTextCursor(selection);
+            // The selection is taken out as the view holds it, line breaks as they came.
+            const ByteText selected = cp932::encode(text);
+            setDocumentBytes(*form->redResult, "see " + selected + "there");
+            form->redResult->select(4, 4 + selected.size());
             form->Open2Click(form->Open2);
             QVERIFY(waitForRunEnd(*form));
         }

@@ -17,7 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include "window/toolkit/ByteView.h"
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleFactory>

@@ -6,17 +6,18 @@
 #include "support/ByteConversions.h"
 #include "support/RunHarness.h"
 #include "support/ScriptedServer.h"
+#include "support/ViewBytes.h"
 #include "transfer/SharedTransfer.h"
 #include "transfer/Sockets.h"
-#include "window/toolkit/ClickLabel.h"
 #include "window/Form1.h"
-#include "window/toolkit/RadioGroup.h"
 #include "window/SharedSettings.h"
+#include "window/toolkit/ByteView.h"
+#include "window/toolkit/ClickLabel.h"
+#include "window/toolkit/RadioGroup.h"
 #include "window/toolkit/Toolkit.h"
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -44,7 +45,7 @@ class TransferTest : public QObject {
     Q_OBJECT
     std::unique_ptr<TForm1> form;
 
-    ByteText resultView() const { return toolkit::viewText(form->redResult); }
+    ByteText resultView() const { return documentBytes(*form->redResult); }
 
 private slots:
     void init() {
@@ -97,7 +98,7 @@ private slots:
         QCOMPARE(statusState(*form), QStringLiteral("完了"));
         QCOMPARE(server.requests().size(), std::size_t{1});
         QCOMPARE(bytesOf(server.requests().front()), expected);
-        QCOMPARE(bytesOf(ResultText), QByteArray("HTTP/1.0 200 OK\r\n\r\nbody"));
+        QCOMPARE(bytesOf(answerBytes()), QByteArray("HTTP/1.0 200 OK\r\n\r\nbody"));
     }
 
     // Far more than the system takes in one send: the rest must follow.
@@ -201,13 +202,13 @@ private slots:
             loopbackUrl(server.port()),
             std::string("http://127.0.0.1\0x:", 19) + std::to_string(server.port()) + "/",
         };
-        form->redResult->setPlainText(QStringLiteral("left over"));
+        setDocumentBytes(*form->redResult, "left over");
         startRun(*form, urls[peer]);
         QVERIFY(waitForRunEnd(*form));
         QCOMPARE(statusState(*form), state);
         QCOMPARE(statusDetail(*form), detail);
-        QCOMPARE(bytesOf(ResultText), QByteArray());
-        QCOMPARE(form->redResult->toPlainText(), QString());
+        QCOMPARE(bytesOf(answerBytes()), QByteArray());
+        QCOMPARE(bytesOf(resultView()), QByteArray());
         QCOMPARE(sockets::openHandleCount(), std::size_t{0});
         if (peer == 4)
             QCOMPARE(server.connectionCount(), std::size_t{0});
@@ -247,8 +248,8 @@ private slots:
         startRun(*form, loopbackUrl(server.port()));
         QVERIFY(waitForRunEnd(*form, 60'000));
         QCOMPARE(statusState(*form), QStringLiteral("完了"));
-        QVERIFY(ResultText == whole);
-        QCOMPARE(bytesOf(resultView()), bytesOf(withCrLf(whole)));
+        QVERIFY(answerBytes() == whole);
+        QCOMPARE(bytesOf(resultView()), bytesOf(whole));
     }
 
     // Complete lines show while the answer arrives; a cancel keeps what has come.
@@ -257,15 +258,14 @@ private slots:
                                      AnswerScript::End::KeepOpen));
         startRun(*form, loopbackUrl(server.port()));
         // A line split between two chunks shows once it is whole.
-        QTRY_COMPARE(bytesOf(resultView()),
-                     QByteArray("HTTP/1.0 200 OK\r\nA: b\r\n\r\nhello\r\n"));
+        QTRY_COMPARE(bytesOf(resultView()), QByteArray("HTTP/1.0 200 OK\r\nA: b\r\n\r\nhello\r\n"));
         QTest::qWait(50);
         QVERIFY(form->runActive());
         form->btnCancelClick(form->btnCancel);
         QVERIFY(waitForRunEnd(*form));
         QCOMPARE(statusState(*form), QStringLiteral("中止"));
         QCOMPARE(statusDetail(*form), QStringLiteral("サーバからの受信中断"));
-        QCOMPARE(bytesOf(ResultText), QByteArray("HTTP/1.0 200 OK\r\nA: b\r\n\r\nhello\r\nwor"));
+        QCOMPARE(bytesOf(answerBytes()), QByteArray("HTTP/1.0 200 OK\r\nA: b\r\n\r\nhello\r\nwor"));
         QCOMPARE(bytesOf(resultView()), QByteArray("HTTP/1.0 200 OK\r\nA: b\r\n\r\nhello\r\nwor"));
     }
 
@@ -366,7 +366,7 @@ private slots:
         typeUrl(*form, loopbackUrl(second.port(), "/a.html"));
         QVERIFY(waitForRunEnd(*form));
         QCOMPARE(statusState(*form), QStringLiteral("完了"));
-        QCOMPARE(bytesOf(ResultText), QByteArray("first"));
+        QCOMPARE(bytesOf(answerBytes()), QByteArray("first"));
         QCOMPARE(first.connectionCount(), std::size_t{1});
         QCOMPARE(second.connectionCount(), std::size_t{0});
     }

@@ -6,22 +6,22 @@
 #include "transfer/SharedTransfer.h"
 #include "transfer/Sockets.h"
 #include "transfer/TSockThread.h"
-#include "window/toolkit/ClickLabel.h"
 #include "window/Form1.h"
-#include "window/toolkit/ImageList.h"
 #include "window/Pictures.h"
-#include "window/toolkit/RadioGroup.h"
 #include "window/SharedSettings.h"
+#include "window/toolkit/ByteView.h"
+#include "window/toolkit/ClickLabel.h"
+#include "window/toolkit/ImageList.h"
+#include "window/toolkit/RadioGroup.h"
 #include "window/toolkit/Toolkit.h"
-#include "window/toolkit/ViewFill.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
+#include <exception>
 #include <memory>
 #include <utility>
 
@@ -60,12 +60,12 @@ void TForm1::btnExecClick(QObject* /*Sender*/) {
     const ByteText entry = historyEntry(url);
     if (toolkit::findTextIgnoringCase(cboUrl, entry) < 0)
         toolkit::insertItem(cboUrl, 0, entry);
-    resultFill->startStream(); // also drops what an earlier fill had still to put in
+    retireResultText();
+    redResult->startStream();
     try {
         worker_ = std::make_unique<TSockThread>(false);
     } catch (...) {
         // No run to wait for: back to idle at once, then the error box tells why.
-        ResultText.clear();
         TSockThreadTerminate(this);
         throw;
     }
@@ -76,7 +76,14 @@ void TForm1::btnExecClick(QObject* /*Sender*/) {
 void TForm1::TSockThreadTerminate(QObject* /*Sender*/) {
     if (worker_)
         (new FinishedRun(std::move(worker_), this))->deleteLater();
-    resultFill->endStream(ResultText);
+    // A run that could not even make its store ends with nothing received.
+    std::exception_ptr failure;
+    try {
+        redResult->endStream(ResultText ? ResultText : std::make_shared<TextStore>());
+    } catch (...) {
+        // The window goes back to idle all the same; then the error box tells why.
+        failure = std::current_exception();
+    }
     rgrRequest->setEnabled(true);
     rgrVersion->setEnabled(true);
     btnCancel->setEnabled(false);
@@ -87,10 +94,12 @@ void TForm1::TSockThreadTerminate(QObject* /*Sender*/) {
     New1->setEnabled(true);
     Timer1->stop();
     ImageList1->draw(IdlePicture, imgIcon);
-    // The controls are idle at once; a long answer's last part may still be going in.
-    toolkit::setBusyPointer(resultFill->filling());
+    // A file still being read or written keeps the busy pointer.
+    toolkit::setBusyPointer(documentBusy_);
     imgIcon->repaint();
     repaint();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TForm1::btnCancelClick(QObject* /*Sender*/) {
@@ -135,7 +144,7 @@ void TForm1::abandonRun() {
 void TForm1::Open2Click(QObject* /*Sender*/) {
     if (runActive())
         return;
-    toolkit::setText(cboUrl, trimControls(toolkit::selectedText(redResult)));
+    toolkit::setText(cboUrl, trimControls(redResult->selectedBytes()));
     cboUrl->setEnabled(true);
     cboUrl->setFocus();
     cboUrlChange(this);

@@ -2,7 +2,7 @@
 #include "transfer/SharedTransfer.h"
 
 std::atomic<SocketHandle> ActiveSocket{InvalidSocket};
-ByteText ResultText;
+std::shared_ptr<TextStore> ResultText;
 int IconFrame = 0;
 
 void closeActiveSocket() {

@@ -4,15 +4,14 @@
 #include "request/SharedTarget.h"
 #include "transfer/SharedTransfer.h"
 #include "window/Form1.h"
+#include "window/SharedSettings.h"
+#include "window/toolkit/ByteView.h"
 #include "window/toolkit/PanelStatusBar.h"
 #include "window/toolkit/RadioGroup.h"
-#include "window/SharedSettings.h"
 #include "window/toolkit/Toolkit.h"
-#include "window/toolkit/ViewFill.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <algorithm>
@@ -36,6 +35,11 @@ constexpr std::int32_t UnexpectedFailureStage = 16;
 std::size_t& answerLimitInForce() {
     static std::size_t limit = AnswerLimit;
     return limit;
+}
+
+std::size_t& answerMemoryInForce() {
+    static std::size_t bytes = SIZE_MAX;
+    return bytes;
 }
 
 // Panel 1 shows either a fixed text or a value of the run.
@@ -91,7 +95,8 @@ StageTexts stageTexts(std::int32_t stage) {
 } // namespace
 
 TSockThread::TSockThread(bool createSuspended)
-    : form_(Form1), host_(ServerHost), port_(ServerPort), answerLimit_(answerLimitInForce()) {
+    : form_(Form1), host_(ServerHost), port_(ServerPort), answerLimit_(answerLimitInForce()),
+      answerMemory_(answerMemoryInForce()) {
     // Until the body stores its own socket, a cancel must not reach an earlier run's handle.
     ActiveSocket = InvalidSocket;
     setOnTerminate(
@@ -107,6 +112,10 @@ TSockThread::~TSockThread() {
 
 void TSockThread::setAnswerLimit(std::size_t bytes) {
     answerLimitInForce() = bytes;
+}
+
+void TSockThread::setAnswerMemory(std::size_t bytes) {
+    answerMemoryInForce() = bytes;
 }
 
 void TSockThread::Execute() {
@@ -142,7 +151,9 @@ void TSockThread::failUnexpectedly(std::int32_t stage) {
 
 void TSockThread::transfer() {
     report(1);
-    ResultText.clear();
+    // The last answer goes first: its memory is given back here, not on the window's thread.
+    ResultText.reset();
+    ResultText = std::make_shared<TextStore>();
     libraryStarted_ = true;
     if (sockets::startup(SocketLibraryVersion) != 0) {
         report(2);
@@ -195,7 +206,6 @@ void TSockThread::transfer() {
         return exitA();
     }
     report(10);
-    reserveAnswerRoom();
     for (;;) {
         const int received = sockets::receive(socket_, RecvBuf.data(), RecvBuf.size());
         if (received == sockets::SocketError) {
@@ -213,26 +223,18 @@ void TSockThread::transfer() {
         }
         // Beyond the limit nothing more is taken: the run ends with the bytes that fit.
         const auto arrived = static_cast<std::size_t>(received);
-        chunkLength_ = std::min(arrived, answerLimit_ - ResultText.size());
-        // Zero bytes are part of the answer too (an image body, say): keep every byte.
-        ResultText.append(RecvBuf.data(), chunkLength_);
+        chunkLength_ = std::min(arrived, answerLimit_ - ResultText->size());
+        if (chunkLength_ > answerMemory_ - ResultText->size())
+            throw std::bad_alloc();
+        // Zero bytes are part of the answer too (an image body, say): keep every byte. When
+        // memory runs out the store stays as it was, and the run ends with all that came.
+        ResultText->append(std::string_view(RecvBuf.data(), chunkLength_));
         if (chunkLength_ > 0)
             onWindow(&TSockThread::ShowChunk);
         if (chunkLength_ < arrived) {
             report(AnswerLimitStage);
             return exitA();
         }
-    }
-}
-
-// Room for the whole answer up front: growing by copies would hold the old and the new text
-// at once. The system backs the room with memory only as bytes arrive.
-void TSockThread::reserveAnswerRoom() {
-    try {
-        ResultText.reserve(answerLimit_);
-    } catch (const std::bad_alloc&) {
-        // Without room to spare the text grows as it goes.
-    } catch (const std::length_error&) {
     }
 }
 
@@ -307,6 +309,7 @@ void TSockThread::CheckCancel() {
     Stage = form_->btnCancel->isEnabled() ? 0 : 1;
 }
 
+// The chunk is in the store already, its lines indexed: the view only learns the new size.
 void TSockThread::ShowChunk() {
-    form_->resultFill->append(std::string_view(RecvBuf.data(), chunkLength_));
+    form_->redResult->streamTo(ResultText, ResultText->size());
 }

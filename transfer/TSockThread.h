@@ -4,7 +4,7 @@
 // collects the whole answer and reports every stage to the window.
 
 #include "transfer/Sockets.h"
-#include "window/toolkit/Cp932Codec.h"
+#include "window/ByteText.h"
 #include "window/toolkit/WorkerThread.h"
 
 #include <array>
@@ -23,6 +23,9 @@ public:
     // The most bytes of an answer a run keeps: AnswerLimit, unless tests lower it. A run
     // takes the value in force when it is created. On the window's thread only.
     static void setAnswerLimit(std::size_t bytes);
+    // Memory for the answer runs out once it would hold more than `bytes`, as if the system had
+    // no more to give: SIZE_MAX unless tests lower it. Taken like the limit.
+    static void setAnswerMemory(std::size_t bytes);
 
     // The step the run has reached (1 to 16); CheckCancel leaves 1 after a cancel, else 0.
     std::int32_t Stage = 0;
@@ -42,7 +45,6 @@ private:
     void ShowChunk();
 
     void transfer();
-    void reserveAnswerRoom();
     void failUnexpectedly(std::int32_t stage);
     void report(std::int32_t stage);
     void onWindow(void (TSockThread::*operation)());
@@ -56,6 +58,7 @@ private:
     ByteText host_;
     std::uint16_t port_;
     std::size_t answerLimit_;
+    std::size_t answerMemory_;
     std::size_t chunkLength_ = 0;
     SocketHandle socket_ = InvalidSocket;
     bool libraryStarted_ = false;

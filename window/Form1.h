@@ -3,10 +3,13 @@
 // The program's only window. Its handlers live beside their subsystem:
 // request/Form1Request.cpp, transfer/Form1RunControl.cpp and window/Form1*.cpp.
 
+#include "window/toolkit/BackgroundJob.h"
+
 #include <QColor>
 #include <QMainWindow>
 #include <memory>
 
+class ByteView;
 class ClickLabel;
 class ImageList;
 class PanelStatusBar;
@@ -14,7 +17,6 @@ class RadioGroup;
 class ResizePanel;
 class ClientArea;
 class TSockThread;
-class ViewFill;
 class QAction;
 class QColorDialog;
 class QComboBox;
@@ -24,7 +26,6 @@ class QFrame;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
-class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 
@@ -77,9 +78,7 @@ public:
     ClickLabel* lblProxy;
     QLineEdit* edtProxy;
     QLineEdit* edtProxyUrl;
-    QPlainTextEdit* redResult;
-    // Puts text into redResult without holding the window: answers, opened files.
-    ViewFill* resultFill;
+    ByteView* redResult;
     QAction* EN0;
     QAction* Undo1;
     QAction* Del1;
@@ -172,6 +171,9 @@ public:
 
     // Whether a run is active: from the execute command until its end-of-run handler.
     bool runActive() const { return worker_ != nullptr; }
+    // Whether a file is being read or written for Open or Save, until the window has the
+    // outcome. Meanwhile New, Open, Save and Save As do nothing; the busy pointer shows why.
+    bool documentBusy() const { return documentBusy_; }
 
     // The client area: below the menu bar, holding the panels and the status bar.
     int clientWidth() const;
@@ -191,6 +193,9 @@ private:
     void bindEvents();
     void buildWindow();
     void abandonRun();
+    void startDocumentJob(BackgroundJob::Work work);
+    void finishDocumentJob();
+    void retireResultText();
     int menuBarHeight() const;
     void layOutWhileHidden();
     void applyWantedWindowSize();
@@ -212,6 +217,9 @@ private:
     QColor chosenBackground_;
     // The run's worker; kept only so it is released and never outlives the window.
     std::unique_ptr<TSockThread> worker_;
+    // Reads and writes documents and frees large texts away from the window's thread.
+    std::unique_ptr<BackgroundJob> documentJob_;
+    bool documentBusy_ = false;
 };
 
 // The single main window.

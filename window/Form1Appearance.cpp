@@ -8,15 +8,16 @@
 #include "window/toolkit/ClickLabel.h"
 #include "window/toolkit/ImageList.h"
 #include "window/toolkit/ReadableText.h"
+#include "window/toolkit/ByteView.h"
 #include "window/toolkit/ShellOpen.h"
 #include "window/toolkit/Toolkit.h"
 
 #include <QColorDialog>
+#include <QEvent>
 #include <QComboBox>
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <array>
 
 namespace {

@@ -4,6 +4,7 @@
 // handlers.
 
 #include "window/Form1.h"
+#include "window/toolkit/ByteView.h"
 #include "window/toolkit/ClickLabel.h"
 #include "window/toolkit/ClientArea.h"
 #include "window/toolkit/Fonts.h"
@@ -12,9 +13,7 @@
 #include "window/toolkit/OneLineEdit.h"
 #include "window/toolkit/PanelStatusBar.h"
 #include "window/toolkit/RadioGroup.h"
-#include "window/toolkit/ResultView.h"
 #include "window/toolkit/Toolkit.h"
-#include "window/toolkit/ViewFill.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -28,7 +27,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
@@ -161,16 +159,14 @@ void TForm1::createComponents() {
     imgIcon->presentAsButton();
     imgIcon->setAccessibleName(QStringLiteral("実行/中止"));
 
-    redResult = place(new ResultView(pnlTerminal), 0, 80, 417, 137);
-    redResult->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Never wraps; Tab is typed into it.
+    redResult = place(new ByteView(pnlTerminal), 0, 80, 417, 137);
     redResult->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     redResult->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    redResult->setTabChangesFocus(false);
     redResult->setFocusPolicy(Qt::ClickFocus); // no tab stop
     redResult->setFont(fixedFont);
     redResult->setAccessibleName(QStringLiteral("応答"));
     redResult->setContextMenuPolicy(Qt::CustomContextMenu);
-    resultFill = new ViewFill(redResult, this);
 
     btnExec = place(new QPushButton(QStringLiteral("実行(&X)"), pnlCommand), 0, 8, 73, 25);
     btnExec->setEnabled(false);
@@ -284,6 +280,7 @@ void TForm1::createComponents() {
     Timer1->setInterval(250);
 
     ImageList1 = std::make_unique<ImageList>();
+    documentJob_ = std::make_unique<BackgroundJob>();
 }
 
 namespace {
@@ -305,11 +302,6 @@ void onCheckItem(TForm1* form, QAction* action, void (TForm1::*handler)(QObject*
 
 void TForm1::bindEvents() {
     client_->onResize([this] { toolkit::guarded([this] { FormResize(this); }); });
-    // A fill that outlasts a moment shows the busy pointer; a run still going keeps it.
-    resultFill->setOnDone([this] {
-        if (!runActive())
-            toolkit::setBusyPointer(false);
-    });
     on(this, pnlTerminal, &ResizePanel::resized, &TForm1::pnlTerminalResize);
     on(this, cboUrl, &QComboBox::editTextChanged, &TForm1::cboUrlChange);
     on(this, edtProxyUrl, &QLineEdit::textChanged, &TForm1::edtProxyUrlChange);
@@ -371,6 +363,9 @@ void TForm1::bindEvents() {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     toolkit::guarded([this] { FormClose(this); });
+    // What a file being read or written has to tell comes too late; a file being written is
+    // still written whole before the program ends.
+    documentJob_->abandon();
     QMainWindow::closeEvent(event);
 }
 

@@ -3,8 +3,8 @@
 // listed control that has the focus, else on the URL box; the focus is never moved.
 
 #include "window/Form1.h"
+#include "window/toolkit/ByteView.h"
 #include "window/toolkit/MenuKeyboard.h"
-#include "window/toolkit/ViewFill.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,8 +12,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QPlainTextEdit>
-#include <QTextCursor>
 #include <initializer_list>
 
 namespace {
@@ -27,8 +25,8 @@ const QWidget* focusedControl(const TForm1* form) {
 bool hasSelection(const QLineEdit* edit) {
     return edit->hasSelectedText();
 }
-bool hasSelection(const QPlainTextEdit* view) {
-    return view->textCursor().hasSelection();
+bool hasSelection(const ByteView* view) {
+    return view->hasSelection();
 }
 
 bool clipboardHoldsText() {
@@ -50,21 +48,15 @@ void deleteSelection(QLineEdit* edit) {
         edit->del();
 }
 
-void deleteSelection(QPlainTextEdit* view) {
-    if (view->isReadOnly())
-        return;
-    QTextCursor cursor = view->textCursor();
-    cursor.removeSelectedText();
-    view->setTextCursor(cursor);
+void deleteSelection(ByteView* view) {
+    view->deleteSelection();
 }
 
 // Copy and select all: the result view, a focused display or the proxy field, else the URL box.
 template <typename Operation> void onTextRead(const TForm1& form, Operation operation) {
     const QWidget* focused = focusedControl(&form);
-    if (focused == form.redResult) {
-        form.resultFill->finish(); // select all and copy take the whole text
+    if (focused == form.redResult)
         return operation(form.redResult);
-    }
     QLineEdit* edit =
         firstFocused(focused, {form.edtServer, form.edtProxy, form.edtRequest, form.edtProxyUrl});
     operation(edit != nullptr ? edit : form.cboUrl->lineEdit());
@@ -74,10 +66,9 @@ template <typename Operation> void onTextRead(const TForm1& form, Operation oper
 // URL box (during a run) is left alone: its text drives the target the worker uses.
 template <typename Operation> void onTextChange(const TForm1& form, Operation operation) {
     const QWidget* focused = focusedControl(&form);
-    if (focused == form.redResult) {
-        form.resultFill->finish();
+    if (focused == form.redResult)
         operation(form.redResult);
-    } else if (focused == form.edtProxyUrl)
+    else if (focused == form.edtProxyUrl)
         operation(form.edtProxyUrl);
     else if (form.cboUrl->isEnabled())
         operation(form.cboUrl->lineEdit());

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Laying the window out on resize, and hiding the button panel.
 
-#include "window/toolkit/ClientArea.h"
 #include "window/Form1.h"
+#include "window/toolkit/ByteView.h"
+#include "window/toolkit/ClientArea.h"
 #include "window/toolkit/GeometryNow.h"
 #include "window/toolkit/PanelStatusBar.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <algorithm>
 

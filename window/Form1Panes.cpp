@@ -9,7 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include "window/toolkit/ByteView.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "transfer/Sockets.h"
 #include "window/Form1.h"
 #include "window/SharedSettings.h"
+#include "window/toolkit/BackgroundJob.h"
 #include "window/toolkit/PanelStatusBar.h"
 #include "window/toolkit/Toolkit.h"
-#include "window/toolkit/ViewFill.h"
 #include "window/toolkit/WorkerThread.h"
 
 #include <QComboBox>
@@ -71,7 +71,7 @@ bool waitForRunEnd(const TForm1& form, int timeoutMs) {
     elapsed.start();
     QTimer wake; // so that the time is checked while nothing else happens
     wake.start(10);
-    while (form.runActive() || form.resultFill->filling()) {
+    while (form.runActive()) {
         if (elapsed.hasExpired(timeoutMs))
             return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -108,19 +108,31 @@ int procEntryCount(const char* directory) {
                                 .size());
 }
 
-std::vector<std::string> workerTasks() {
-    std::vector<std::string> workers;
+namespace {
+
+std::vector<std::string> tasksNamed(const char* name) {
+    std::vector<std::string> named;
     const QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString& task : tasks.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
         QFile comm(tasks.filePath(task) + QStringLiteral("/comm"));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == WorkerThreadName)
-            workers.push_back(task.toStdString());
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+            named.push_back(task.toStdString());
     }
-    return workers;
+    return named;
+}
+
+} // namespace
+
+std::vector<std::string> workerTasks() {
+    return tasksNamed(WorkerThreadName);
 }
 
 int workerThreadCount() {
     return static_cast<int>(workerTasks().size());
+}
+
+int jobThreadCount() {
+    return static_cast<int>(tasksNamed(BackgroundJobThreadName).size());
 }
 
 std::string loopbackUrl(std::uint16_t port, std::string_view path) {

@@ -52,8 +52,8 @@ void startRun(TForm1& form, std::string_view url);
 // cleanup puts the system's resolver back.
 void failEveryLookup();
 
-// Waits, serving the event loop, until the run's end-of-run handler has run and the whole
-// answer is in the view.
+// Waits, serving the event loop, until the run's end-of-run handler has run (the whole answer
+// is in the view then).
 bool waitForRunEnd(const TForm1& form, int timeoutMs = 20'000);
 
 // The two status panels.
@@ -69,6 +69,8 @@ int procEntryCount(const char* directory);
 // /proc/self/task; Qt's own pool threads, which come and go as it pleases, are not counted.
 std::vector<std::string> workerTasks();
 int workerThreadCount();
+// Threads of the window's background jobs still alive.
+int jobThreadCount();
 
 // "http://127.0.0.1:<port><path>"
 std::string loopbackUrl(std::uint16_t port, std::string_view path = "/");

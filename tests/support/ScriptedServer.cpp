@@ -246,7 +246,8 @@ void ScriptedServer::handle(int connection, const AnswerScript& script, std::siz
         if (!sendAll(connection, script.chunks[i]))
             return;
     }
-    while (!script.endless.empty()) {
+    for (std::size_t sent = 0;
+         !script.endless.empty() && (script.repeats == 0 || sent < script.repeats); ++sent) {
         if (!sendAll(connection, script.endless))
             return;
     }

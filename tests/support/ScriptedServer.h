@@ -30,8 +30,10 @@ struct AnswerScript {
     std::vector<std::string> chunks;
     std::chrono::milliseconds pause{0};
     // When not empty: after the chunks, sent over and over for as long as the client takes
-    // it (an answer that never ends); the end below then never comes.
+    // it (an answer that never ends); the end below then never comes. Unless `repeats` is not
+    // 0: then it is sent that many times, and the end follows.
     std::string endless;
+    std::size_t repeats = 0;
     End end = End::Close;
 };
 

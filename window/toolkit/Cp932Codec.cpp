@@ -78,6 +78,19 @@ constexpr Tables buildTables() {
 constexpr Tables tables = buildTables();
 
 static_assert(tables.unitBytes[0x5C] == 0x5C && tables.unitBytes[0x7E] == 0x7E);
+// The tables and the unit rule agree on which bytes pair up.
+constexpr bool tablesFollowTheUnitRule() {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        const bool lead = isLeadByte(static_cast<char>(byte));
+        if (lead != (tables.singleByte[byte] == 0 && tables.pairUnits[byte << 8 | 0x40] != 0))
+            return false;
+        if (isTrailByte(static_cast<char>(byte)) != (tables.pairUnits[0x8100 | byte] != 0))
+            return false;
+    }
+    return true;
+}
+static_assert(tablesFollowTheUnitRule());
+
 static_assert(tables.pairUnits[0xFBFC] == 0x9AD9 && tables.unitBytes[0x9AD9] == 0xFBFC);
 static_assert(tables.pairUnits[0xEEE0] >> 16 != 0 && tables.pairUnits[0x86A0] == 0xF7A0F786);
 
@@ -195,39 +208,66 @@ ByteText encode(QStringView text) {
     return bytes;
 }
 
+UnitText viewUnit(unsigned unit) {
+    if (unit < 0x100) {
+        const char16_t ch = tables.singleByte[unit];
+        return {ch != 0 ? ch : static_cast<char16_t>(RawByteBase + unit), 0};
+    }
+    const std::uint32_t units = tables.pairUnits[unit & 0xFFFF];
+    if (units == 0) {
+        return {static_cast<char16_t>(RawByteBase + (unit >> 8 & 0xFF)),
+                static_cast<char16_t>(RawByteBase + (unit & 0xFF))};
+    }
+    const auto second = static_cast<char16_t>(units >> 16);
+    const bool placeholder = second >= RawByteBase && second <= RawByteBase + 0xFF;
+    return {static_cast<char16_t>(units), placeholder ? second : char16_t{0}};
+}
+
 namespace {
 
-// The lead bytes are the rows of the double-byte table.
-constexpr std::array<bool, 256> leadBytes = [] {
-    std::array<bool, 256> lead{};
-    for (int row = 0; row < LeadByteCount; ++row) {
-        lead[leadByteAt(row)] = true;
+// Calls f(unit) for each unit of the bytes, in order.
+template <typename F> void forEachUnit(std::string_view bytes, F&& f) {
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = in + bytes.size();
+    while (in != end) {
+        if (end - in > 1 && tables.singleByte[*in] == 0 &&
+            tables.pairUnits[*in << 8 | in[1]] != 0) {
+            f(static_cast<unsigned>(*in << 8 | in[1]));
+            in += 2;
+        } else {
+            f(static_cast<unsigned>(*in));
+            ++in;
+        }
     }
-    return lead;
-}();
+}
+
+// The units as text, each placeholder given to `raw` to replace.
+template <typename R> QString unitsText(std::string_view bytes, R&& raw) {
+    // A unit never yields more UTF-16 units than it has bytes.
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    QChar* out = text.data();
+    const auto put = [&](char16_t ch) {
+        *out++ = QChar(ch >= RawByteBase && ch <= RawByteBase + 0xFF ? raw(ch) : ch);
+    };
+    forEachUnit(bytes, [&](unsigned unit) {
+        const UnitText shown = viewUnit(unit);
+        put(shown.first);
+        if (shown.second != 0) {
+            put(shown.second);
+        }
+    });
+    text.resize(out - text.constData());
+    return text;
+}
 
 } // namespace
 
-bool isLeadByte(char byte) {
-    return leadBytes[static_cast<unsigned char>(byte)];
+QString viewText(std::string_view bytes) {
+    return unitsText(bytes, [](char16_t placeholder) { return placeholder; });
 }
 
-// Steps through the units as decode() takes them.
-std::size_t wholeCharacters(std::string_view bytes) {
-    const auto* const data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t size = bytes.size();
-    std::size_t at = 0;
-    while (at < size) {
-        const unsigned byte = data[at];
-        if (tables.singleByte[byte] != 0) {
-            ++at;
-        } else if (at + 1 < size) {
-            at += tables.pairUnits[byte << 8 | data[at + 1]] != 0 ? 2 : 1;
-        } else {
-            return leadBytes[byte] ? at : size;
-        }
-    }
-    return size;
+QString plainText(std::string_view bytes) {
+    return unitsText(bytes, [](char16_t) { return char16_t{0xFFFD}; });
 }
 
 } // namespace cp932

@@ -4,6 +4,7 @@
 // Lossless: decode() followed by encode() gives back any byte sequence unchanged.
 
 #include "window/ByteText.h"
+#include "window/Cp932Units.h"
 
 #include <QString>
 #include <QStringView>
@@ -27,11 +28,21 @@ ByteText encode(QStringView text);
 // Placeholder range used for raw bytes.
 inline constexpr char16_t RawByteBase = 0xF700;
 
-// Whether the byte starts a double-byte character when a byte follows it.
-bool isLeadByte(char byte);
+// The result view takes byte text a unit at a time (see Cp932Units.h). A unit as a number is
+// the byte itself, or lead << 8 | trail.
 
-// The longest beginning of `bytes` that decodes alone as it does with more bytes after it: it
-// never ends between the two bytes of a character, nor after a lead byte that may get its trail.
-std::size_t wholeCharacters(std::string_view bytes);
+// What a unit shows as in the result view: its character (a duplicate as its character alone,
+// the view keeps the bytes themselves), or a placeholder for each byte without a character.
+// `second` is 0 unless the unit shows as two placeholders.
+struct UnitText {
+    char16_t first;
+    char16_t second;
+};
+UnitText viewUnit(unsigned unit);
+
+// Byte text as the result view shows it: as decode() gives it, without the duplicates' marks.
+QString viewText(std::string_view bytes);
+// Byte text for other programs: its characters alone, U+FFFD for each byte without one.
+QString plainText(std::string_view bytes);
 
 } // namespace cp932

@@ -6,7 +6,6 @@
 #include "window/toolkit/Cp932Codec.h"
 
 #include <QString>
-#include <QTextFormat>
 #include <functional>
 #include <stdexcept>
 #include <string_view>
@@ -14,9 +13,6 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
-class QTextCursor;
-class QTextDocument;
 class QWidget;
 
 namespace toolkit {
@@ -34,25 +30,6 @@ void setText(QLabel* label, std::string_view bytes);
 int findTextIgnoringCase(const QComboBox* combo, std::string_view bytes);
 // Inserts into the drop-down list without touching the edit text.
 void insertItem(QComboBox* combo, int position, std::string_view bytes);
-
-// Plain-text view: lines are split at CR LF, lone CR and lone LF; taken out joined by CR LF.
-// ViewFill puts text into a view, a long line as several blocks: the view lays out and paints
-// a block whole, and one of megabytes would hold the window for seconds. Each block after the
-// first of a line has this block format property set and joins the block before it without a
-// line break. A format, unlike a block's user state, is kept by Qt's undo and redo, and a
-// block joined to the one before it takes that one's format.
-inline constexpr int ContinuedLine = QTextFormat::UserProperty + 1;
-ByteText viewText(const QPlainTextEdit* view);
-ByteText selectedText(const QPlainTextEdit* view);
-// The view's text from one position to another as Qt's text, one "\n" for each line break.
-QString viewString(const QTextDocument* document, int from, int to);
-// Inserts Qt's text at the cursor; each of its line breaks starts a line of its own, also where
-// the cursor is in a block that continues a line.
-void insertLines(QTextCursor& cursor, QStringView text);
-// Starts at the cursor a block that continues the line.
-void continueLine(QTextCursor& cursor);
-// Byte text as a view holds it: one "\n" for each line break.
-QString viewString(std::string_view bytes);
 
 // Application title: kept whole, read back at most maxBytes without cutting a character.
 void setApplicationTitle(std::string_view title);
