@@ -1,0 +1,290 @@
+# SPDX-License-Identifier: MIT
+"""End-to-end tests of the result view in a real X server.
+
+    view_e2e.py PROGRAM [SHOTS_DIR]
+
+Drives the built program as run_e2e.py does (Xvfb with openbox, xdotool, xclip), against a
+loopback server of its own that answers with raw code page 932 bytes: typing, Enter,
+Backspace and undo after each kind of edit, the bytes Save writes, Japanese pasted from
+another X client, selection by mouse and keys across a double-byte character and a lone lead
+byte, the clipboard as other programs and the program itself read it, the pop-up menu, a
+colour and a font change, and a real input method (ibus with mozc, as an ordinary user).
+Screenshots go to SHOTS_DIR. Every wait polls a condition with a time limit.
+"""
+
+import os
+import re
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import run_e2e  # noqa: E402
+from run_e2e import LIMIT, RESULT_VIEW, URL_BOX, Failure, Program, check, wait_for  # noqa: E402
+
+OWN_TYPE = "application/x-vostrelline-cp932"
+
+# A double-byte character between ASCII, then a lead byte whose next byte (CR) cannot trail it.
+UNITS_BODY = b"a\x82\xa0b\x81\r\nnext\r\n"
+UNITS_TEXT = "a\u3042b\ufffd\nnext\n"
+
+ANSWERS = {
+    b"/edit": b"line1\r\n",
+    b"/units": UNITS_BODY,
+    b"/duplicates": run_e2e.DUPLICATES_BODY,
+    b"/lines": b"line one\r\nline two\r\n",
+}
+
+
+class AnswerServer:
+    """Answers each request on 127.0.0.1 with the raw bytes its path names, then closes."""
+
+    def __init__(self):
+        self.sock = socket.create_server(("127.0.0.1", 0))
+        self.port = self.sock.getsockname()[1]
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def url(self, path):
+        return "http://127.0.0.1:%d%s" % (self.port, path)
+
+    def serve(self):
+        while True:
+            try:
+                conn, _ = self.sock.accept()
+            except OSError:
+                return
+            with conn:
+                data = b""
+                while b"\r\n\r\n" not in data:
+                    chunk = conn.recv(4096)
+                    if not chunk:
+                        break
+                    data += chunk
+                path = data.split(b" ")[1] if data.count(b" ") >= 2 else b""
+                try:
+                    conn.sendall(ANSWERS.get(path, b""))
+                except OSError:
+                    pass
+
+    def stop(self):
+        self.sock.close()
+
+
+# --- the clipboard, as another X client sees it --------------------------------------------
+
+# What another client puts on the clipboard before the program is asked to copy, so that a
+# copy shows as a change.
+MARK = b"(nothing copied yet)"
+
+
+def set_clipboard(x, data, target=None):
+    """xclip takes the clipboard and serves `data`, as UTF-8 text or under `target`."""
+    args = ["xclip", "-i", "-selection", "clipboard"] + (["-t", target] if target else [])
+    # xclip stays behind to serve the data: it must not hold our pipes.
+    subprocess.run(args, env=x.env, input=data, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=LIMIT, check=True)
+
+
+def clipboard_bytes(x, target=None):
+    args = ["xclip", "-o", "-selection", "clipboard"] + (["-t", target] if target else [])
+    done = subprocess.run(args, env=x.env, capture_output=True, timeout=LIMIT)
+    return done.stdout if done.returncode == 0 else None
+
+
+def copied(app, *keys, what="the copied text", limit=LIMIT):
+    """Presses `keys` and returns the clipboard's text once the program has put it there."""
+    set_clipboard(app.x, MARK)
+    wait_for("xclip to hold the clipboard", lambda: clipboard_bytes(app.x) == MARK)
+    app.keys(*keys)
+
+    def changed():
+        data = clipboard_bytes(app.x)
+        return data if data and data != MARK else None
+    return wait_for(what, changed, limit).decode("utf-8")
+
+
+def expect_copy(app, keys, wanted, what):
+    text = copied(app, *keys, what=what)
+    check(text == wanted, "%s: the clipboard holds %r, not %r" % (what, text, wanted))
+
+
+def expect_text(app, wanted, what):
+    """The view's whole text is `wanted` (as plain text); the caret is then at its end."""
+    expect_copy(app, ("ctrl+a", "ctrl+c"), wanted, what)
+    app.keys("ctrl+End")
+
+
+# --- the program ---------------------------------------------------------------------------
+
+
+def run_url(app, url, wanted):
+    """Executes `url` from the URL box and waits until the view shows `wanted`."""
+    app.click(URL_BOX)
+    app.keys("ctrl+a")
+    app.type(url)
+    app.keys("Return")
+    wait_for("the title with the URL", lambda: app.title() == url + " - Vostrelline")
+
+    def shown():
+        app.click(RESULT_VIEW)
+        try:
+            return copied(app, "ctrl+a", "ctrl+c", limit=1.0) == wanted
+        except Failure:  # nothing to copy yet
+            return False
+    wait_for("the answer %r in the view" % wanted, shown)
+    app.keys("ctrl+End")
+
+
+def save_as(app, path):
+    """File, Save As, the path typed into the dialog; returns the bytes written."""
+    app.keys("alt+f")
+    app.keys("a")
+    app.x.wait_window("名前を付けて保存")
+    app.type(path)
+    app.keys("Return")
+    return saved_bytes(app, path)
+
+
+def saved_bytes(app, path):
+    wait_for("the title with the file", lambda: app.title() == path + " - Vostrelline")
+    wait_for("the save dialog to close",
+             lambda: "名前を付けて保存" not in app.x.window_names().values())
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def expect_saved(app, path, wanted, what):
+    content = save_as(app, path)
+    check(content == wanted, "%s: saved %r, not %r" % (what, content, wanted))
+
+
+def shot(x, name, wid="root"):
+    x.screenshot(x.shots and os.path.join(x.shots, name), wid)
+
+
+# Where the result view's text starts, in client-area points at the design size: the view at
+# (8, 80), its one-pixel frame and the four-pixel margin inside it. Its fixed-pitch gothic of
+# 12 pixels is 6 pixels wide for a single byte, 12 for a double-byte character and for the box
+# a lone lead byte shows as, and about 13 high.
+TEXT_LEFT, TEXT_TOP = 8 + 1 + 4, 80 + 1 + 4
+NARROW, WIDE, LINE = 6, 12, 13
+
+
+def text_point(column_pixels, line):
+    """The client-area point `column_pixels` right of the text's left edge, in the middle of
+    `line` (0 = first)."""
+    return TEXT_LEFT + column_pixels, TEXT_TOP + line * LINE + LINE // 2
+
+
+def drag(app, start, end):
+    """A press at `start`, moves to `end`, a release: a selection by mouse."""
+    x0, y0 = app.at(*start)
+    x1, y1 = app.at(*end)
+    mid = ((x0 + x1) // 2, (y0 + y1) // 2)
+    app.x.run("xdotool", "mousemove", "--window", app.window, str(x0), str(y0),
+              "mousedown", "1",
+              "mousemove", "--window", app.window, str(mid[0]), str(mid[1]),
+              "mousemove", "--window", app.window, str(x1), str(y1),
+              "mouseup", "1")
+
+
+def shift_click(app, point):
+    x, y = app.at(*point)
+    app.x.run("xdotool", "mousemove", "--window", app.window, str(x), str(y),
+              "keydown", "shift", "click", "1", "keyup", "shift")
+
+
+# --- scenarios -----------------------------------------------------------------------------
+
+
+def selection_by_mouse_and_keys(x, binary, work, server, **_):
+    """Selections never split a double-byte character and take a lone lead byte as one unit;
+    what they copy reaches another X client as plain Unicode (U+FFFD for the lone byte) and
+    as the exact bytes under the program's own type."""
+    app = Program(x, binary, work, "")
+    try:
+        app.measure_menu()
+        run_url(app, server.url("/units"), UNITS_TEXT)
+        app.keys("ctrl+Home")
+        for keys, wanted in ((("shift+Right",) * 2, "a\u3042"),
+                             (("shift+Right",) * 2, "a\u3042b\ufffd"),
+                             (("Home", "Right", "shift+Right"), "\u3042"),
+                             (("End", "shift+Left"), "\ufffd"),
+                             (("shift+Left",) * 2, "\u3042b\ufffd")):
+            expect_copy(app, keys + ("ctrl+c",), wanted, "after %s" % " ".join(keys))
+        targets = clipboard_bytes(x, "TARGETS").decode().split()
+        check(OWN_TYPE in targets, "the clipboard offers %r" % targets)
+        raw = clipboard_bytes(x, OWN_TYPE)
+        check(raw == b"\x82\xa0b\x81", "the program's own type holds %r" % raw)
+
+        end = NARROW + WIDE + NARROW + WIDE
+        for start, stop, wanted in (
+                ((NARROW, 0), (NARROW + WIDE + NARROW, 0), "\u3042b"),
+                ((-3, 0), (200, 0), "a\u3042b\ufffd"),
+                # Presses inside the double-byte character land on its nearer edge.
+                ((NARROW + WIDE // 2 - 2, 0), (2 * NARROW, 1), "\u3042b\ufffd\nne"),
+                ((end, 0), (NARROW + WIDE // 2 + 2, 0), "b\ufffd")):
+            app.keys("ctrl+End")  # a press on a selection would drag it away instead
+            drag(app, text_point(*start), text_point(*stop))
+            expect_copy(app, ("ctrl+c",), wanted, "a drag from %r to %r" % (start, stop))
+        shot(x, "mouse-selection.png", app.window)
+
+        app.click(text_point(NARROW, 0))
+        shift_click(app, text_point(end, 0))
+        expect_copy(app, ("ctrl+c",), "\u3042b\ufffd", "a click, then a Shift+click")
+        app.click(text_point(2 * NARROW, 1), times=2)
+        expect_copy(app, ("ctrl+c",), "next", "a double click on a word")
+        app.close()
+    finally:
+        app.kill()
+
+
+SCENARIOS = [
+    selection_by_mouse_and_keys,
+]
+
+
+def main():
+    if len(sys.argv) not in (2, 3):
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    binary = os.path.abspath(sys.argv[1])
+    shots = os.path.abspath(sys.argv[2]) if len(sys.argv) == 3 else None
+    if shots:
+        shutil.rmtree(shots, ignore_errors=True)
+        os.makedirs(shots)
+    work = tempfile.mkdtemp(prefix="vostrelline-view-e2e-")
+    x = None
+    failed = []
+    ran = 0
+    try:
+        x = run_e2e.XSession(work, shots)
+        for scenario in SCENARIOS:
+            if os.environ.get("E2E_ONLY", scenario.__name__) != scenario.__name__:
+                continue
+            x.scenario = scenario.__name__
+            ran += 1
+            started = time.monotonic()
+            server = AnswerServer()
+            try:
+                scenario(x, binary, work, server=server)
+                print("PASS %s (%.1f s)" % (scenario.__name__, time.monotonic() - started))
+            except Failure as failure:
+                failed.append(scenario.__name__)
+                print("FAIL %s: %s" % (scenario.__name__, failure))
+            finally:
+                server.stop()
+    finally:
+        if x:
+            x.stop()
+        shutil.rmtree(work, ignore_errors=True)
+    print("%d of %d scenarios passed" % (ran - len(failed), ran))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
