@@ -107,14 +107,30 @@ def copied(app, *keys, what="the copied text", limit=LIMIT):
     return wait_for(what, changed, limit).decode("utf-8")
 
 
-def expect_copy(app, keys, wanted, what):
-    text = copied(app, *keys, what=what)
+def expect_copy(app, keys, wanted, what, after_paste=False):
+    """`keys` copy `wanted`. Right after a paste the clipboard must stay as it is until the
+    program has come to the paste, so the copy is then awaited as the text it should give."""
+    if not after_paste:
+        text = copied(app, *keys, what=what)
+    else:
+        app.keys(*keys)
+        last = []
+
+        def arrived():
+            data = clipboard_bytes(app.x)
+            last[:] = [data.decode("utf-8", "replace") if data is not None else None]
+            return last[0] == wanted
+        try:
+            wait_for(what, arrived)
+        except Failure:
+            pass
+        text = last[0]
     check(text == wanted, "%s: the clipboard holds %r, not %r" % (what, text, wanted))
 
 
-def expect_text(app, wanted, what):
+def expect_text(app, wanted, what, after_paste=False):
     """The view's whole text is `wanted` (as plain text); the caret is then at its end."""
-    expect_copy(app, ("ctrl+a", "ctrl+c"), wanted, what)
+    expect_copy(app, ("ctrl+a", "ctrl+c"), wanted, what, after_paste)
     app.keys("ctrl+End")
 
 
@@ -201,6 +217,119 @@ def shift_click(app, point):
 # --- scenarios -----------------------------------------------------------------------------
 
 
+def edits_undo_and_save(x, binary, work, server, **_):
+    """Typing, Enter, Backspace, paste, cut and Delete from the Edit menu each change the
+    answer and are each undone by Ctrl+Z (or the Edit menu's Undo); Save As and Save write the
+    text with CR LF breaks, byte for byte."""
+    app = Program(x, binary, work, "")
+    try:
+        app.measure_menu()
+        run_url(app, server.url("/edit"), "line1\n")
+        app.click(RESULT_VIEW)
+        app.keys("ctrl+End")
+        steps = (
+            ("typing", lambda: app.type("abc"), "line1\nabc"),
+            ("Enter", lambda: app.keys("Return"), "line1\nabc\n"),
+            ("more typing", lambda: app.type("xyz"), "line1\nabc\nxyz"),
+            ("Backspace", lambda: app.keys("BackSpace", "BackSpace"), "line1\nabc\nx"),
+            ("paste", lambda: paste(app, b"+pasted"), "line1\nabc\nx+pasted"),
+            ("cut", lambda: cut(app, 3, "ted"), "line1\nabc\nx+pas"),
+            ("Delete from the Edit menu", lambda: app.keys("shift+Left", "alt+e", "d"),
+             "line1\nabc\nx+pa"),
+        )
+        before = "line1\n"
+        for number, (edit, act, after) in enumerate(steps):
+            pasting = edit == "paste"
+            act()
+            expect_text(app, after, "after " + edit, pasting)
+            # Every other undo through the menu: both reach the view's own undo.
+            app.keys(*(("alt+e", "u") if number % 2 else ("ctrl+z",)))
+            expect_text(app, before, "after undoing " + edit)
+            act()
+            expect_text(app, after, "after %s again" % edit, pasting)
+            before = after
+        shot(x, "edited.png", app.window)
+
+        path = os.path.join(app.dir, "edited.txt")
+        expect_saved(app, path, b"line1\r\nabc\r\nx+pa", "Save As")
+        app.keys("ctrl+End", "Return")
+        app.type("end")
+        app.keys("alt+f", "s")
+        wait_for("Save to write the file", lambda: read(path) == b"line1\r\nabc\r\nx+pa\r\nend")
+        app.close()
+    finally:
+        app.kill()
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def paste(app, data):
+    set_clipboard(app.x, data)
+    wait_for("xclip to hold the clipboard", lambda: clipboard_bytes(app.x) == data)
+    app.keys("ctrl+v")
+
+
+def cut(app, characters, wanted):
+    expect_copy(app, ("shift+Left",) * characters + ("ctrl+x",), wanted, "Ctrl+X")
+
+
+def clipboard_with_other_programs(x, binary, work, server, **_):
+    """Japanese from another X client pastes as its code page 932 bytes; the duplicate-coded
+    pairs copied from the view reach xclip as plain characters without marks, and come back
+    exactly, by the program's own type, whether pasted within the program or from xclip."""
+    app = Program(x, binary, work, "")
+    try:
+        app.measure_menu()
+        app.click(RESULT_VIEW)
+        paste(app, "日本語".encode())
+        path = os.path.join(app.dir, "japanese.txt")
+        expect_saved(app, path, b"\x93\xfa\x96\x7b\x8c\xea", "pasted Japanese")
+        app.keys("BackSpace")
+        app.type("!")
+        app.keys("alt+f", "s")
+        wait_for("Save after Backspace and typing",
+                 lambda: read(path) == b"\x93\xfa\x96\x7b!")
+
+        body = run_e2e.DUPLICATES_BODY
+        run_url(app, server.url("/duplicates"), run_e2e.DUPLICATES_TEXT)
+        text = copied(app, "ctrl+a", "ctrl+c")
+        marks = [c for c in text if 0xFE00 <= ord(c) <= 0xFE0F or 0xE000 <= ord(c) <= 0xF8FF]
+        check(not marks, "marks or private-use characters copied: %r" % text)
+        check(text == run_e2e.DUPLICATES_TEXT, "copied %r" % text)
+        targets = clipboard_bytes(x, "TARGETS").decode().split()
+        check(OWN_TYPE in targets, "the clipboard offers %r" % targets)
+        raw = clipboard_bytes(x, OWN_TYPE)
+        check(raw == body, "the program's own type holds %r" % raw)
+
+        app.keys("ctrl+End", "ctrl+v")  # the program's own copy
+        expect_text(app, run_e2e.DUPLICATES_TEXT * 2, "pasted within the program", True)
+        # A second instance of the program takes the same bytes through the X server.
+        other = Program(x, binary, work, "")
+        try:
+            other.measure_menu()
+            other.click(RESULT_VIEW)
+            other.keys("ctrl+v")
+            expect_saved(other, os.path.join(other.dir, "duplicates.txt"), body * 2,
+                         "duplicates pasted into another instance")
+            other.close()
+        finally:
+            other.kill()
+
+        # Plain text from another program is encoded as Windows encodes it.
+        app.activate()
+        paste(app, run_e2e.DUPLICATES_TEXT.encode())
+        windows = b"\xfa\x5c\x8a\xbf\x87\x54\x8e\x9a\x81\xe0\x82\xa0_end\r\n"
+        expect_saved(app, os.path.join(app.dir, "duplicates.txt"), body * 2 + windows,
+                     "duplicates and their text pasted")
+        shot(x, "duplicates-pasted.png", app.window)
+        app.close()
+    finally:
+        app.kill()
+
+
 def selection_by_mouse_and_keys(x, binary, work, server, **_):
     """Selections never split a double-byte character and take a lone lead byte as one unit;
     what they copy reaches another X client as plain Unicode (U+FFFD for the lone byte) and
@@ -244,6 +373,8 @@ def selection_by_mouse_and_keys(x, binary, work, server, **_):
 
 
 SCENARIOS = [
+    edits_undo_and_save,
+    clipboard_with_other_programs,
     selection_by_mouse_and_keys,
 ]
 
