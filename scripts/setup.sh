@@ -4,6 +4,9 @@ set -eu
 # qt6-translations-l10n: Qt's own dialogs and menus in Japanese. python3, xdotool, xclip, x11-utils, openbox and
 # imagemagick: the end-to-end tests in a real X server.
 PACKAGES="build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev fonts-ipafont-gothic xvfb xauth nginx-light tinyproxy clang libclang-rt-14-dev qt6-translations-l10n python3 xdotool xclip x11-utils openbox imagemagick"
+# ibus, ibus-mozc and dbus-daemon (dbus-run-session): a real Japanese input method for the end-to-end tests of
+# the result view; Qt's ibus plug-in comes with libqt6gui6.
+PACKAGES="$PACKAGES ibus ibus-mozc dbus-daemon"
 missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

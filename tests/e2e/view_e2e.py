@@ -15,6 +15,7 @@ Screenshots go to SHOTS_DIR. Every wait polls a condition with a time limit.
 import os
 import re
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -95,11 +96,15 @@ def clipboard_bytes(x, target=None):
     return done.stdout if done.returncode == 0 else None
 
 
-def copied(app, *keys, what="the copied text", limit=LIMIT):
-    """Presses `keys` and returns the clipboard's text once the program has put it there."""
+def copied(app, *keys, act=None, what="the copied text", limit=LIMIT):
+    """Presses `keys` (or runs `act`) and returns the clipboard's text once the program has
+    put it there."""
     set_clipboard(app.x, MARK)
     wait_for("xclip to hold the clipboard", lambda: clipboard_bytes(app.x) == MARK)
-    app.keys(*keys)
+    if act:
+        act()
+    else:
+        app.keys(*keys)
 
     def changed():
         data = clipboard_bytes(app.x)
@@ -212,6 +217,123 @@ def shift_click(app, point):
     x, y = app.at(*point)
     app.x.run("xdotool", "mousemove", "--window", app.window, str(x), str(y),
               "keydown", "shift", "click", "1", "keyup", "shift")
+
+
+# --- a real input method ----------------------------------------------------------------
+
+IME_USER = "vostrelline-e2e"
+MOZC = "/usr/lib/ibus-mozc/ibus-engine-mozc"
+
+# Runs on a private session bus as the user of the input method: ibus first, as the program
+# looks for it only when it starts; then the program; then mozc as the engine, which ibus
+# takes only once an input context exists. The test ends whatever is left.
+IBUS_START = """
+ibus-daemon --panel=disable --replace >"$HOME/ibus.log" 2>&1 &
+until ibus list-engine >/dev/null 2>&1; do sleep 0.05; done
+"$1" &
+program=$!
+until ibus engine mozc-jp >/dev/null 2>&1; [ "$(ibus engine 2>/dev/null)" = mozc-jp ]; do
+    sleep 0.05
+done
+: >"$HOME/engine-set"
+wait $program
+"""
+
+# mozc starts in direct input unless told otherwise.
+MOZC_CONFIG = """engines {
+  name: "mozc-jp"
+  longname: "Mozc"
+  layout: "default"
+  layout_variant: ""
+  layout_option: ""
+  rank: 80
+}
+active_on_launch: True
+"""
+
+
+class Skipped(Exception):
+    pass
+
+
+def input_method_user():
+    """Who runs the program with the input method: mozc refuses root, so root hands over to
+    an ordinary user of the tests' own, made when missing; anyone else runs it as themselves."""
+    for needed in ("ibus-daemon", "ibus", "dbus-run-session"):
+        if not shutil.which(needed):
+            raise Skipped("%s is not installed (scripts/setup.sh installs it)" % needed)
+    if not os.path.exists(MOZC):
+        raise Skipped("ibus-mozc is not installed (scripts/setup.sh installs it)")
+    if os.geteuid() != 0:
+        return None
+    if subprocess.run(["id", "-u", IME_USER], capture_output=True).returncode != 0:
+        made = subprocess.run(["useradd", "--system", "--no-create-home",
+                               "--shell", "/usr/sbin/nologin", IME_USER],
+                              capture_output=True, text=True)
+        if made.returncode != 0:
+            raise Skipped("no user %s to run mozc: %s" % (IME_USER, made.stderr.strip()))
+    return IME_USER
+
+
+def processes_of(user):
+    out = subprocess.run(["ps", "-u", user, "-o", "pid="], capture_output=True, text=True)
+    return {int(pid) for pid in out.stdout.split()}
+
+
+class InputMethodProgram(Program):
+    """The program with ibus and mozc as its input method, in `home`, run by `user` (None:
+    this user) on a session bus of its own. The X server takes local clients of any user."""
+
+    def __init__(self, x, binary, home, user):
+        self.x = x
+        self.user = user
+        self.dir = home
+        self.path = os.path.join(home, "vostrelline")
+        self.opened = os.path.join(home, "opened.txt")
+        self.menu = None
+        shutil.copy(binary, self.path)
+        open(self.path + ".ini", "wb").close()
+        os.makedirs(os.path.join(home, "config", "mozc"))
+        with open(os.path.join(home, "config", "mozc", "ibus_config.textproto"), "w") as f:
+            f.write(MOZC_CONFIG)
+        script = os.path.join(home, "start.sh")
+        with open(script, "w") as f:
+            f.write(IBUS_START)
+        runtime = os.path.join(home, "runtime")
+        os.mkdir(runtime, 0o700)
+        env = {"HOME": home, "DISPLAY": x.env["DISPLAY"], "PATH": os.environ["PATH"],
+               "LANG": "C.UTF-8", "XDG_CONFIG_HOME": os.path.join(home, "config"),
+               "XDG_CACHE_HOME": os.path.join(home, "cache"), "XDG_RUNTIME_DIR": runtime,
+               "QT_QPA_PLATFORM": "xcb", "QT_IM_MODULE": "ibus"}
+        command = ["dbus-run-session", "--", "sh", script, self.path]
+        self.before = set()
+        if user:
+            subprocess.run(["chown", "-R", "%s:" % user, home], check=True)
+            command = (["runuser", "-u", user, "--", "env", "-i"] +
+                       ["%s=%s" % pair for pair in env.items()] + command)
+            self.before = processes_of(user)
+        with open(os.path.join(home, "session.log"), "wb") as log:
+            self.process = subprocess.Popen(command, env=env, cwd=home, start_new_session=True,
+                                            stdout=log, stderr=log)
+        self.window = x.wait_window("Vostrelline")
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.x.screenshot(self.x.shots and
+                              os.path.join(self.x.shots, "FAIL-%s.png" % self.x.scenario))
+        try:
+            os.killpg(self.process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        self.process.wait()
+        # mozc's server leaves the session; the user is the tests' own, so what it still
+        # runs was started here.
+        if self.user:
+            for pid in processes_of(self.user) - self.before:
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
 
 
 # --- scenarios -----------------------------------------------------------------------------
@@ -330,6 +452,135 @@ def clipboard_with_other_programs(x, binary, work, server, **_):
         app.kill()
 
 
+def popup_menu_and_appearance(x, binary, work, server, **_):
+    """A right-click on the view opens its pop-up menu where the mouse is, with the focus
+    moved there from the URL box; its items act on the view. A colour and a font chosen from
+    the Option menu repaint the view at once."""
+    app = Program(x, binary, work, "")
+    try:
+        app.measure_menu()
+        lines = "line one\nline two\n"
+        run_url(app, server.url("/lines"), lines)
+        app.click(URL_BOX)
+        popup(app, "a", "popup-menu.png")
+        check(copied(app, act=lambda: popup(app, "c")) == lines,
+              "the pop-up's Select All and Copy did not copy the view's text")
+        app.keys("ctrl+Home", "shift+End")
+        check(copied(app, act=lambda: popup(app, "t")) == "line one", "the pop-up's Cut")
+        expect_text(app, "\nline two\n", "after the pop-up's Cut")
+        popup(app, "u")
+        expect_text(app, lines, "after the pop-up's Undo")
+        popup(app, "p")  # what the check above copied
+        expect_text(app, lines * 2, "after the pop-up's Paste", after_paste=True)
+        app.keys("ctrl+Home", "shift+End")
+        popup(app, "d")
+        expect_text(app, "\nline two\n" + lines, "after the pop-up's Delete")
+
+        app.click(URL_BOX)  # no caret in the pictures
+        blank = (300, 170)  # below the text, inside the view
+        text_height = text_box(app, "before-font.png")[1]
+        app.keys("alt+o")
+        app.keys("c")
+        x.wait_window("色を選択")
+        app.keys("alt+h", "ctrl+a")
+        app.type("#ffe0a0")
+        app.keys("Return")
+        wait_for("the view painted in the chosen colour",
+                 lambda: pixel(app, "colour.png", blank) == "FFE0A0")
+        app.keys("alt+o")
+        app.keys("f")
+        x.wait_window("フォントの選択")
+        app.keys("alt+s", "ctrl+a")
+        app.type("20")
+        app.keys("Return")
+        wait_for("the view painted in the larger font",
+                 lambda: text_box(app, "font.png")[1] >= 1.8 * text_height)
+        check(pixel(app, "font.png", blank) == "FFE0A0", "the font change lost the colour")
+        app.close()
+    finally:
+        app.kill()
+
+
+def popup(app, key, picture=None):
+    """Right-click on the view's second line, then the item with the access key `key`."""
+    def menus():
+        windows = app.x.run("xdotool", "search", "--onlyvisible", "--class", "vostrelline")
+        return set(windows.split()) - {app.window}
+    check(not menus(), "a pop-up menu is open already")
+    point = text_point(5 * NARROW, 1)
+    app.click(point, button=3)
+    menu = wait_for("the pop-up menu", menus).pop()
+    where = app.x.run("xdotool", "getwindowgeometry", menu)
+    left, top = map(int, re.search(r"Position: (-?\d+),(-?\d+)", where).groups())
+    inside_left, inside_top, _, _ = app.inside()
+    mouse = app.at(*point)
+    check(abs(left - inside_left - mouse[0]) <= 2 and abs(top - inside_top - mouse[1]) <= 2,
+          "the pop-up menu at %d,%d, the mouse at %d,%d" %
+          (left, top, inside_left + mouse[0], inside_top + mouse[1]))
+    if picture:
+        shot(app.x, picture)
+    app.keys(key)
+    wait_for("the pop-up menu to close", lambda: not menus())
+
+
+def picture(app, name):
+    path = os.path.join(app.x.shots or app.dir, name)
+    app.x.screenshot(path, app.window)
+    return path
+
+
+def pixel(app, name, point):
+    """The colour (RRGGBB) of a client-area point of the window as it shows now."""
+    x, y = app.at(*point)
+    out = subprocess.run(["convert", picture(app, name), "-crop", "1x1+%d+%d" % (x, y), "txt:-"],
+                         capture_output=True, text=True, timeout=LIMIT).stdout
+    return re.search(r"#([0-9A-F]{6})", out).group(1)
+
+
+def text_box(app, name):
+    """Width and height of what the view's text area shows on its background."""
+    x, y = app.at(TEXT_LEFT - 4, TEXT_TOP - 4)
+    out = subprocess.run(["convert", picture(app, name), "-crop", "390x115+%d+%d" % (x, y),
+                          "+repage", "-trim", "info:"],
+                         capture_output=True, text=True, timeout=LIMIT).stdout
+    return tuple(map(int, re.search(r" (\d+)x(\d+) ", out).groups()))
+
+
+def input_method_commits_japanese(x, binary, work, server, **_):
+    """Through ibus with mozc, "nihongo" shows as a preedit in the view, Space converts it and
+    Enter commits 日本語 alone, which Save writes as its code page 932 bytes."""
+    user = input_method_user()
+    home = tempfile.mkdtemp(prefix="vostrelline-ime-")
+    app = InputMethodProgram(x, binary, home, user)
+    try:
+        app.measure_menu()
+        wait_for("mozc to be the input method",
+                 lambda: os.path.exists(os.path.join(home, "engine-set")))
+        app.click(RESULT_VIEW)
+        app.type("nihongo")
+        # Four kana of the preedit, then three kanji of its conversion.
+        wait_for("the preedit にほんご", lambda: text_box(app, "ime-preedit.png")[0] >= 4 * WIDE)
+        app.keys("space")
+        wait_for("the conversion 日本語",
+                 lambda: 3 * WIDE <= text_box(app, "ime-conversion.png")[0] < 4 * WIDE)
+        app.keys("Return")
+        expect_text(app, "日本語", "the committed text")
+        shot(x, "ime-committed.png", app.window)
+        # Typed into the dialog the path would become kana: it is pasted.
+        path = os.path.join(home, "ime.txt")
+        set_clipboard(x, path.encode())
+        app.keys("alt+f")
+        app.keys("a")
+        x.wait_window("名前を付けて保存")
+        app.keys("ctrl+v", "Return")
+        content = saved_bytes(app, path)
+        check(content == b"\x93\xfa\x96\x7b\x8c\xea", "saved %r" % content)
+        app.close()
+    finally:
+        app.kill()
+        shutil.rmtree(home, ignore_errors=True)
+
+
 def selection_by_mouse_and_keys(x, binary, work, server, **_):
     """Selections never split a double-byte character and take a lone lead byte as one unit;
     what they copy reaches another X client as plain Unicode (U+FFFD for the lone byte) and
@@ -375,6 +626,8 @@ def selection_by_mouse_and_keys(x, binary, work, server, **_):
 SCENARIOS = [
     edits_undo_and_save,
     clipboard_with_other_programs,
+    popup_menu_and_appearance,
+    input_method_commits_japanese,
     selection_by_mouse_and_keys,
 ]
 
@@ -391,6 +644,7 @@ def main():
     work = tempfile.mkdtemp(prefix="vostrelline-view-e2e-")
     x = None
     failed = []
+    skipped = []
     ran = 0
     try:
         x = run_e2e.XSession(work, shots)
@@ -404,6 +658,9 @@ def main():
             try:
                 scenario(x, binary, work, server=server)
                 print("PASS %s (%.1f s)" % (scenario.__name__, time.monotonic() - started))
+            except Skipped as why:
+                skipped.append(scenario.__name__)
+                print("SKIP %s: skipped: %s" % (scenario.__name__, why))
             except Failure as failure:
                 failed.append(scenario.__name__)
                 print("FAIL %s: %s" % (scenario.__name__, failure))
@@ -413,7 +670,8 @@ def main():
         if x:
             x.stop()
         shutil.rmtree(work, ignore_errors=True)
-    print("%d of %d scenarios passed" % (ran - len(failed), ran))
+    print("%d of %d scenarios passed, %d skipped" %
+          (ran - len(failed) - len(skipped), ran, len(skipped)))
     return 1 if failed else 0
 
 
