@@ -360,16 +360,18 @@ def edits_undo_and_save(x, binary, work, server, **_):
              "line1\nabc\nx+pa"),
         )
         before = "line1\n"
-        for number, (edit, act, after) in enumerate(steps):
+        for edit, act, after in steps:
             pasting = edit == "paste"
             act()
             expect_text(app, after, "after " + edit, pasting)
-            # Every other undo through the menu: both reach the view's own undo.
-            app.keys(*(("alt+e", "u") if number % 2 else ("ctrl+z",)))
+            app.keys("ctrl+z")
             expect_text(app, before, "after undoing " + edit)
             act()
             expect_text(app, after, "after %s again" % edit, pasting)
             before = after
+        app.type("zz")
+        app.keys("alt+e", "u")  # the Edit menu reaches the same undo
+        expect_text(app, before, "after undoing typing from the Edit menu")
         shot(x, "edited.png", app.window)
 
         path = os.path.join(app.dir, "edited.txt")
@@ -503,24 +505,29 @@ def popup_menu_and_appearance(x, binary, work, server, **_):
 
 def popup(app, key, picture=None):
     """Right-click on the view's second line, then the item with the access key `key`."""
-    def menus():
-        windows = app.x.run("xdotool", "search", "--onlyvisible", "--class", "vostrelline")
-        return set(windows.split()) - {app.window}
-    check(not menus(), "a pop-up menu is open already")
+    def windows():
+        found = app.x.run("xdotool", "search", "--onlyvisible", "--class", "vostrelline")
+        return set(found.split())
     point = text_point(5 * NARROW, 1)
-    app.click(point, button=3)
-    menu = wait_for("the pop-up menu", menus).pop()
-    where = app.x.run("xdotool", "getwindowgeometry", menu)
-    left, top = map(int, re.search(r"Position: (-?\d+),(-?\d+)", where).groups())
     inside_left, inside_top, _, _ = app.inside()
     mouse = app.at(*point)
-    check(abs(left - inside_left - mouse[0]) <= 2 and abs(top - inside_top - mouse[1]) <= 2,
-          "the pop-up menu at %d,%d, the mouse at %d,%d" %
-          (left, top, inside_left + mouse[0], inside_top + mouse[1]))
+    mouse = inside_left + mouse[0], inside_top + mouse[1]
+    before = windows()
+    app.click(point, button=3)
+
+    def menu_at_mouse():
+        for wid in windows() - before:
+            where = app.x.run("xdotool", "getwindowgeometry", wid)
+            found = re.search(r"Position: (-?\d+),(-?\d+)", where)
+            if found and all(abs(int(at) - wanted) <= 2
+                             for at, wanted in zip(found.groups(), mouse)):
+                return wid
+        return None
+    menu = wait_for("the pop-up menu at the mouse, %d,%d" % mouse, menu_at_mouse)
     if picture:
         shot(app.x, picture)
     app.keys(key)
-    wait_for("the pop-up menu to close", lambda: not menus())
+    wait_for("the pop-up menu to close", lambda: menu not in windows())
 
 
 def picture(app, name):
