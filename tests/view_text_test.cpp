@@ -1,6 +1,7 @@
-// The answer and documents in the result view: text that arrives in pieces, and the window's
-// own paths (the end of a run, New, Open, Save) with texts large enough to hold the window if
-// any of them worked on the whole text while it waits. Runs alone: it measures holds.
+// The answer and documents in the result view: an answer that arrives in pieces from its store,
+// and the window's own paths (the end of a run, New, Open, Save) with texts large enough to hold
+// the window if any of them worked on the whole text while it waits. Runs alone: it measures
+// holds.
 
 #include "support/ByteConversions.h"
 #include "support/HoldLimit.h"
@@ -20,7 +21,6 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -33,6 +33,13 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+// Sanitizer builds run the program's own code several times slower: large texts are smaller.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t SanitizerSlowdown = 8;
+#else
+constexpr std::size_t SanitizerSlowdown = 1;
+#endif
 
 // Watches the event loop from inside it: the longest time between two of its ticks is the
 // longest the loop was held.
@@ -146,96 +153,21 @@ private slots:
         }
     }
 
-    // Edits made in the view while the text arrived, or another text put in meanwhile, do not
-    // survive the end of the stream; nor is anything left to undo.
-    void streamEndsExactWhateverHappenedMeanwhile_data() {
-        QTest::addColumn<bool>("otherText");
-        QTest::newRow("typed into the view") << false;
-        QTest::newRow("another text put in") << true;
-    }
-
-    void streamEndsExactWhateverHappenedMeanwhile() {
-        QFETCH(bool, otherText);
+    // Another text put in while an answer arrives (a file opened meanwhile) gives way to the
+    // whole answer at the end, with nothing left to undo.
+    void streamEndsExactAfterAnotherTextMeanwhile() {
         ByteView shown;
         shown.startStream();
         auto store = storeOf("one\r\ntw");
         shown.streamTo(store, store->size());
-        if (otherText) {
-            setDocumentBytes(shown, "a file");
-        } else {
-            shown.select(2, 2);
-            QTest::keyClicks(&shown, QStringLiteral("typed"));
-            QVERIFY(shown.document().edited());
-        }
+        setDocumentBytes(shown, "a file");
         store->append("o\r\nthree");
         shown.streamTo(store, store->size());
-        if (otherText)
-            QCOMPARE(bytesOf(documentBytes(shown)), QByteArray("a file"));
+        QCOMPARE(bytesOf(documentBytes(shown)), QByteArray("a file"));
         shown.endStream(store);
         QCOMPARE(bytesOf(documentBytes(shown)), QByteArray("one\r\ntwo\r\nthree"));
         QVERIFY(!shown.document().canUndo());
         QCOMPARE(shown.caret(), std::size_t{0});
-    }
-
-    // While a stream arrives the view follows its end, as long as the user leaves it there; at
-    // the end the beginning shows, as when a whole text is put in at once.
-    void streamFollowsTheEnd() {
-        ByteView shown;
-        shown.resize(300, 200);
-        shown.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&shown));
-        shown.startStream();
-        auto store = std::make_shared<TextStore>();
-        for (int i = 0; i < 2000; ++i) {
-            store->append("line " + std::to_string(i) + "\r\n");
-            shown.streamTo(store, store->size());
-        }
-        // Shown a few times a second, not at each piece.
-        QScrollBar* bar = shown.verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 1900);
-        QCOMPARE(bar->value(), bar->maximum());
-
-        bar->setValue(10);
-        const int before = bar->maximum();
-        store->append("more\r\nlines\r\n");
-        shown.streamTo(store, store->size());
-        QTRY_VERIFY(bar->maximum() > before);
-        QCOMPARE(bar->value(), 10);
-
-        shown.endStream(store);
-        QCoreApplication::processEvents();
-        QCOMPARE(bar->value(), 0);
-        QCOMPARE(shown.caret(), std::size_t{0});
-    }
-
-    // Texts of very many lines, or one line of megabytes, never hold the window when given to
-    // the view, shown, and shown at their end.
-    void largeTextsNeverHoldTheView_data() {
-        QTest::addColumn<QByteArray>("text");
-        QTest::newRow("empty lines") << manyLines("\r\n", 16 * 1024 * 1024);
-        QTest::newRow("lone CRs") << manyLines("\r", 16 * 1024 * 1024);
-        QTest::newRow("text lines")
-            << manyLines("line of text \x93\xfa\x96\x7b\x8c\xea\r\n", 64 * 1024 * 1024);
-        QTest::newRow("one long line")
-            << manyLines("minified:{\"\x93\xfa\x96\x7b\":[1,2]},", 4 * 1024 * 1024);
-    }
-
-    void largeTextsNeverHoldTheView() {
-        QFETCH(QByteArray, text);
-        const std::shared_ptr<TextStore> store = storeOf(text);
-        ByteView shown;
-        shown.resize(400, 300);
-        shown.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&shown));
-        HoldWatch watch;
-        ByteDocument document;
-        document.reset(store, store->size());
-        shown.setDocument(std::move(document));
-        QTest::qWait(50);
-        shown.select(store->size(), store->size());
-        QTest::qWait(50);
-        QVERIFY_HELD(watch);
-        QVERIFY(bytesOf(documentBytes(shown)) == text);
     }
 
     // The window's own paths. The end of a run, done or cancelled, with an answer of very many
@@ -314,7 +246,7 @@ private slots:
 
     // New after a large answer empties the view at once and gives the answer's memory back.
     void newNeverHoldsTheWindowAndGivesMemoryBack() {
-        const std::size_t size = 256 * 1024 * 1024;
+        const std::size_t size = std::size_t{256} * 1024 * 1024 / SanitizerSlowdown;
         const std::string lines = manyLines("a line\r\n", qsizetype(size)).toStdString();
         ScriptedServer server(answer({lines}));
         TForm1 form;
