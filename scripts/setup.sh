@@ -13,6 +13,9 @@ PACKAGES="$PACKAGES clang-format"
 # The end-to-end tests' desktop cases: a dark theme through qt6ct, the accessibility tree through
 # AT-SPI on a private D-Bus session bus, and the Wayland run under weston with wl-paste.
 PACKAGES="$PACKAGES qt6ct python3-pyatspi at-spi2-core dbus weston qt6-wayland wl-clipboard"
+# ibus, ibus-mozc and dbus-daemon (dbus-run-session): a real Japanese input method for the end-to-end tests of
+# the result view; Qt's ibus plug-in comes with libqt6gui6.
+PACKAGES="$PACKAGES ibus ibus-mozc dbus-daemon"
 missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
