@@ -28,9 +28,8 @@ void measure(TForm1& form, const char* label, const std::string& url, int calls)
     // Two texts that differ in the last key, as typing and erasing a character would.
     const QString a = QString::fromLatin1(url.data(), static_cast<qsizetype>(url.size()));
     const QString b = a + QLatin1Char('x');
-    const double handler = microsecondsPerCall(calls, [&](int i) {
-        form.cboUrl->setEditText(i % 2 ? b : a);
-    });
+    const double handler =
+        microsecondsPerCall(calls, [&](int i) { form.cboUrl->setEditText(i % 2 ? b : a); });
     volatile std::size_t sink = 0;
     const std::string urlB = url + "x";
     const double pure = microsecondsPerCall(calls, [&](int i) {
@@ -39,8 +38,9 @@ void measure(TForm1& form, const char* label, const std::string& url, int calls)
             composeRequestLine({"HEAD", "1.0", false, 0}, parsed.target, !parsed.host.empty());
         sink = sink + serverDisplay(parsed).size() + line.size();
     });
-    std::printf("%-22s %8zu chars  handler path %9.2f us/keystroke  pure parse %8.2f us  ratio %6.1f\n",
-                label, url.size(), handler, pure, handler / pure);
+    std::printf(
+        "%-22s %8zu chars  handler path %9.2f us/keystroke  pure parse %8.2f us  ratio %6.1f\n",
+        label, url.size(), handler, pure, handler / pure);
 }
 
 } // namespace

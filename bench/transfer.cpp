@@ -23,8 +23,8 @@
 
 #include "support/BusyLoad.h"
 #include "support/RunHarness.h"
-#include "support/ViewBytes.h"
 #include "support/Statistics.h"
+#include "support/ViewBytes.h"
 #include "transfer/SharedTransfer.h"
 #include "window/Form1.h"
 #include "window/toolkit/ByteView.h"

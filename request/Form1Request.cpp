@@ -4,8 +4,8 @@
 #include "request/RequestLine.h"
 #include "request/SharedTarget.h"
 #include "request/TargetParse.h"
-#include "window/toolkit/ClickLabel.h"
 #include "window/Form1.h"
+#include "window/toolkit/ClickLabel.h"
 #include "window/toolkit/RadioGroup.h"
 #include "window/toolkit/Toolkit.h"
 
@@ -99,7 +99,8 @@ void TForm1::mnu10Click(QObject* /*Sender*/) {
 
 void TForm1::lblRequestDblClick(QObject* /*Sender*/) {
     // Wraps rather than overflows for the extreme values a settings file may hold.
-    const auto flipped = static_cast<std::int32_t>(1u - static_cast<std::uint32_t>(rgrVersion->tag()));
+    const auto flipped =
+        static_cast<std::int32_t>(1u - static_cast<std::uint32_t>(rgrVersion->tag()));
     rgrVersion->setTag(flipped);
     MakeCommand(this);
 }

@@ -12,6 +12,7 @@
 #include "window/toolkit/RadioGroup.h"
 #include "window/toolkit/Toolkit.h"
 
+#include "window/toolkit/ByteView.h"
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAction>
@@ -20,7 +21,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include "window/toolkit/ByteView.h"
 #include <QPushButton>
 #include <QtTest>
 #include <memory>

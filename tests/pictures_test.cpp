@@ -5,8 +5,8 @@
 #include <QSet>
 #include <QTest>
 
-#include "window/toolkit/ImageList.h"
 #include "window/Pictures.h"
+#include "window/toolkit/ImageList.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // The request handlers on a real window: keystroke by keystroke, proxy edit mode, menu mirroring.
 
 #include "request/SharedTarget.h"
-#include "window/toolkit/ClickLabel.h"
 #include "window/Form1.h"
+#include "window/toolkit/ClickLabel.h"
 #include "window/toolkit/RadioGroup.h"
 #include "window/toolkit/Toolkit.h"
 

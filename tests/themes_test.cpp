@@ -11,13 +11,13 @@
 #include "window/toolkit/RadioGroup.h"
 #include "window/toolkit/ReadableText.h"
 
+#include "window/toolkit/ByteView.h"
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include "window/toolkit/ByteView.h"
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleFactory>

@@ -5,16 +5,16 @@
 #include "window/Form1.h"
 #include "window/Pictures.h"
 #include "window/SharedSettings.h"
+#include "window/toolkit/ByteView.h"
 #include "window/toolkit/ClickLabel.h"
 #include "window/toolkit/ImageList.h"
 #include "window/toolkit/ReadableText.h"
-#include "window/toolkit/ByteView.h"
 #include "window/toolkit/ShellOpen.h"
 #include "window/toolkit/Toolkit.h"
 
 #include <QColorDialog>
-#include <QEvent>
 #include <QComboBox>
+#include <QEvent>
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QMessageBox>

@@ -47,8 +47,8 @@ void TForm1::layOutWhileHidden() {
 // the frame comes off once known, so the window has the same size at start as after New.
 void TForm1::applyWantedWindowSize() {
     const QSize frame = frameThickness();
-    const QSize available = screen() ? screen()->availableGeometry().size()
-                                     : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QSize available =
+        screen() ? screen()->availableGeometry().size() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     const auto inner = [](int wanted, int limit, int frameSize, int current) {
         return wanted < 0 ? current : std::max(std::min(wanted, limit) - frameSize, 1);
     };

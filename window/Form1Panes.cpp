@@ -5,11 +5,11 @@
 
 #include "window/Form1.h"
 
+#include "window/toolkit/ByteView.h"
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include "window/toolkit/ByteView.h"
 
 namespace {
 

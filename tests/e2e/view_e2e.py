@@ -291,6 +291,7 @@ class InputMethodProgram(Program):
         self.path = os.path.join(home, "vostrelline")
         self.opened = os.path.join(home, "opened.txt")
         self.menu = None
+        self.scale = 1
         shutil.copy(binary, self.path)
         open(self.path + ".ini", "wb").close()
         os.makedirs(os.path.join(home, "config", "mozc"))

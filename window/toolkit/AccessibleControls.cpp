@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "window/toolkit/AccessibleControls.h"
 
+#include "window/toolkit/ByteView.h"
 #include "window/toolkit/ClickLabel.h"
 #include "window/toolkit/PanelStatusBar.h"
 
@@ -39,9 +40,25 @@ private:
     QString name_;
 };
 
+// Qt would present the view as the scroll area it is built on; to a reader it is the answer's
+// editable text.
+class AnswerText : public QAccessibleWidget {
+public:
+    explicit AnswerText(ByteView* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = !static_cast<const ByteView*>(widget())->isReadOnly();
+        state.multiLine = true;
+        return state;
+    }
+};
+
 QAccessibleInterface* interfaceFor(const QString& /*className*/, QObject* object) {
     if (auto* label = qobject_cast<ClickLabel*>(object); label && label->presentedAsButton())
         return new PressableLabel(label);
+    if (auto* view = qobject_cast<ByteView*>(object))
+        return new AnswerText(view);
     if (auto* panel = qobject_cast<QLabel*>(object))
         if (auto* bar = qobject_cast<PanelStatusBar*>(panel->parent()))
             if (QString name = bar->panelName(panel); !name.isEmpty())
