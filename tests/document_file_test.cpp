@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "support/ByteConversions.h"
+#include "support/FileSizeLimit.h"
 #include "window/DocumentFile.h"
 
 #include <QDir>
@@ -7,9 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include <random>
-#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -62,28 +61,6 @@ ByteDocument documentOf(const QList<QByteArray>& parts) {
     }
     return document;
 }
-
-// Keeps the process's file size limit low while it lives, so that writes fail part-way.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = saved_;
-        limited.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-};
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // the title, and the bytes that reach the disk.
 
 #include "support/ByteConversions.h"
+#include "support/FileSizeLimit.h"
 #include "support/ModalDriver.h"
 #include "support/RunHarness.h"
 #include "support/ViewBytes.h"
@@ -28,9 +29,7 @@
 #include <QtTest>
 
 #include <array>
-#include <csignal>
 #include <linux/capability.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -82,28 +81,6 @@ QString settingsPath() {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return self.dir().filePath((dot < 0 ? name : name.left(dot)) + QStringLiteral(".ini"));
 }
-
-// Keeps the process's file size limit low while it lives, so that writes fail part-way.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = saved_;
-        limited.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-};
 
 // Holds the calling thread to file permissions even when it runs as root, by leaving out the
 // capability that overrides them, for as long as it lives.

@@ -101,9 +101,3 @@ FileWriteStatus FileReplacement::commit() {
     }
     return FileWriteStatus::Ok;
 }
-
-FileWriteStatus replaceFileBytes(const std::string& path, std::string_view bytes) {
-    FileReplacement file(path);
-    file.write(bytes);
-    return file.commit();
-}

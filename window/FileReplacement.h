@@ -37,6 +37,3 @@ private:
     int fd_ = -1;
     bool failed_ = false;
 };
-
-// Whichever the failure, an existing file keeps its previous content.
-FileWriteStatus replaceFileBytes(const std::string& path, std::string_view bytes);
