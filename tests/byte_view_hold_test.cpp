@@ -71,6 +71,12 @@ private slots:
     }
     void nothingHoldsTheWindow() {
         QFETCH(std::shared_ptr<TextStore>, store);
+#if defined(__SANITIZE_THREAD__)
+        // The view measures a long line a few megabytes a turn; unoptimised and under the race
+        // checker one such turn alone takes half a second, which says nothing of the program.
+        if (store->lineCount() == 1)
+            QSKIP("a long line's measuring turns are timed in the optimised build only");
+#endif
         ByteView shown;
         shown.setFont(fonts::fixedPitchFont());
         shown.resize(600, 400);
