@@ -4,6 +4,7 @@
 // or of one line of a hundred megabytes. Timed, so run alone.
 
 #include "support/HoldLimit.h"
+#include "support/HoldWatch.h"
 #include "window/ByteDocument.h"
 #include "window/TextStore.h"
 #include "window/toolkit/ByteView.h"
@@ -19,26 +20,6 @@
 #include <string>
 
 namespace {
-
-// Watches the event loop from inside it: the longest time between two of its ticks is the
-// longest the loop was held.
-class HoldWatch {
-public:
-    HoldWatch() {
-        ticker_.setTimerType(Qt::PreciseTimer);
-        ticker_.setInterval(2);
-        QObject::connect(&ticker_, &QTimer::timeout,
-                         [this] { longest_ = std::max(longest_, sinceTick_.restart()); });
-        sinceTick_.start();
-        ticker_.start();
-    }
-    qint64 longestMs() const { return std::max(longest_, sinceTick_.elapsed()); }
-
-private:
-    QTimer ticker_;
-    QElapsedTimer sinceTick_;
-    qint64 longest_ = 0;
-};
 
 std::shared_ptr<TextStore> repeated(const std::string& piece, std::size_t times) {
     auto store = std::make_shared<TextStore>();

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "support/ByteConversions.h"
+#include "support/CrLf.h"
 #include "support/FileSizeLimit.h"
 #include "window/DocumentFile.h"
 
@@ -28,21 +29,6 @@ void writeAll(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
-}
-
-// Every break as CR LF, worked out the obvious way.
-std::string withCrLf(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            out += "\r\n";
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
 }
 
 // A document whose text is `parts` joined, each part a piece of its own (alternately from the

@@ -6,6 +6,7 @@
 
 #include "support/ByteConversions.h"
 #include "support/HoldLimit.h"
+#include "support/HoldWatch.h"
 #include "support/ModalDriver.h"
 #include "support/RunHarness.h"
 #include "support/ScriptedServer.h"
@@ -41,26 +42,6 @@ constexpr std::size_t SanitizerSlowdown = 8;
 #else
 constexpr std::size_t SanitizerSlowdown = 1;
 #endif
-
-// Watches the event loop from inside it: the longest time between two of its ticks is the
-// longest the loop was held.
-class HoldWatch {
-public:
-    HoldWatch() {
-        ticker_.setTimerType(Qt::PreciseTimer);
-        ticker_.setInterval(2);
-        QObject::connect(&ticker_, &QTimer::timeout,
-                         [this] { longest_ = std::max(longest_, sinceTick_.restart()); });
-        sinceTick_.start();
-        ticker_.start();
-    }
-    qint64 longestMs() const { return std::max(longest_, sinceTick_.elapsed()); }
-
-private:
-    QTimer ticker_;
-    QElapsedTimer sinceTick_;
-    qint64 longest_ = 0;
-};
 
 // Texts of about `size` bytes whose cost lies in their number of lines.
 QByteArray manyLines(const QByteArray& line, qsizetype size) {

@@ -87,21 +87,6 @@ QString statusDetail(const TForm1& form) {
     return form.StatusBar1->panel(1)->text();
 }
 
-std::string withCrLf(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            out += "\r\n";
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 int procEntryCount(const char* directory) {
     return static_cast<int>(QDir(QString::fromLatin1(directory))
                                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)

@@ -2,6 +2,8 @@
 #pragma once
 // Helpers for tests that drive runs through the real window.
 
+#include "support/CrLf.h"
+
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -59,9 +61,6 @@ bool waitForRunEnd(const TForm1& form, int timeoutMs = 20'000);
 // The two status panels.
 QString statusState(const TForm1& form);
 QString statusDetail(const TForm1& form);
-
-// CR LF for every line end: CR LF, lone CR and lone LF each end a line.
-std::string withCrLf(std::string_view text);
 
 // Entries of a /proc directory such as "/proc/self/fd" or "/proc/self/task".
 int procEntryCount(const char* directory);
