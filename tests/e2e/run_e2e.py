@@ -809,11 +809,14 @@ def wayland_smoke(x, binary, work, shots, server, **_):
         answered = weston.settled(shot("answer"))
 
         saved = os.path.join(folder, "answer.txt")
-        dialog("save-dialog", "a", answered)
+        save_dialog = dialog("save-dialog", "a", answered)
         x.run("xdotool", "type", "--delay", "15", saved)
         keys("Return")
         wait_for("the answer saved", lambda: os.path.exists(saved) and
                  open(saved, "rb").read().rstrip().endswith(b"_end"))
+        # The file may be written before the dialog has left the screen.
+        wait_for("the save dialog to close",
+                 lambda: differs(weston.picture(shot("saved")), save_dialog))
         after_save = weston.settled(shot("saved"))
 
         dialog("open-dialog", "o", after_save)
