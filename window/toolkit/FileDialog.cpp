@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLayout>
 #include <QLocale>
@@ -83,10 +84,6 @@ void FileDialog::fitContents() {
     auto* splitter = findChild<QSplitter*>(QStringLiteral("splitter"));
     if (files == nullptr || sidebar == nullptr || splitter == nullptr)
         return;
-    const QFontMetrics metrics = files->fontMetrics();
-    const int margin = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, files) +
-                       2 * files->frameWidth() + metrics.averageCharWidth() * 2;
-
     // The columns other than the name fit their widest text, header and rows alike, also as
     // the folder's rows arrive; the name takes the rest.
     QHeaderView* header = files->header();
@@ -94,27 +91,55 @@ void FileDialog::fitContents() {
     header->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
     for (const int column : {SizeColumn, TypeColumn, DateColumn})
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-    const int cellPadding = metrics.averageCharWidth() * 3;
-    const std::array<int, 4> contents{
-        metrics.averageCharWidth() * 28 + files->iconSize().width(),
+
+    const QFontMetrics metrics = sidebar->fontMetrics();
+    const int sidebarWidth = sidebar->sizeHintForColumn(0) + 2 * sidebar->frameWidth() +
+                             style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, sidebar) +
+                             metrics.averageCharWidth() * 2;
+    splitter->setSizes({sidebarWidth, filesWidth(*files)});
+    resize(std::max(width(), sizeHint().width()), std::max(height(), sizeHint().height()));
+    widenFor(*files, *splitter);
+    // The rows of a folder arrive after it is shown, their types in the system's words.
+    if (auto* model = qobject_cast<QFileSystemModel*>(files->model()))
+        connect(
+            model, &QFileSystemModel::directoryLoaded, this,
+            [this, files, splitter] { widenFor(*files, *splitter); }, Qt::QueuedConnection);
+}
+
+// What the detail view needs: each column its widest text (the rows there are and the widest a
+// size or date can be), the name at least a good part of a long one, and its frame.
+int FileDialog::filesWidth(const QTreeView& files) {
+    // The tree view hides what every item view tells.
+    const QAbstractItemView& view = files;
+    const QFontMetrics metrics = files.fontMetrics();
+    const int characters = metrics.averageCharWidth();
+    const int cellPadding = characters * 3;
+    const std::array<int, 4> widest{
+        std::clamp(view.sizeHintForColumn(NameColumn), characters * 28 + files.iconSize().width(),
+                   characters * 48),
         widestSize(metrics) + cellPadding,
         metrics.horizontalAdvance(QStringLiteral("MMMMMMMMMMMM")),
         widestDate(metrics) + cellPadding,
     };
-    int columnsWidth = 0;
+    int width = 2 * files.frameWidth() +
+                files.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &files);
     for (int column = NameColumn; column <= DateColumn; ++column)
-        columnsWidth += std::max(header->sectionSizeHint(column), contents[column]);
+        width += std::max({files.header()->sectionSizeHint(column),
+                           column == NameColumn ? 0 : view.sizeHintForColumn(column),
+                           widest[static_cast<std::size_t>(column)]});
+    return width;
+}
 
-    const int sidebarWidth = sidebar->sizeHintForColumn(0) + 2 * sidebar->frameWidth() +
-                             style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, sidebar) +
-                             metrics.averageCharWidth() * 2;
-    splitter->setSizes({sidebarWidth, columnsWidth + margin});
-
+// Grows the dialog, never shrinks it, and never past the screen; the sidebar keeps its width.
+void FileDialog::widenFor(const QTreeView& files, QSplitter& splitter) {
+    const int sidebar = splitter.sizes().value(0);
+    const int wanted = filesWidth(files);
     const QMargins outside = layout()->contentsMargins();
-    int width =
-        std::max(sizeHint().width(), outside.left() + sidebarWidth + splitter->handleWidth() +
-                                         columnsWidth + margin + outside.right());
+    int grown = outside.left() + sidebar + splitter.handleWidth() + wanted + outside.right();
     if (const QScreen* screen = this->screen())
-        width = std::min(width, screen->availableGeometry().width());
-    resize(width, std::max(height(), sizeHint().height()));
+        grown = std::min(grown, screen->availableGeometry().width());
+    if (grown <= width())
+        return;
+    resize(grown, height());
+    splitter.setSizes({sidebar, splitter.width() - sidebar - splitter.handleWidth()});
 }

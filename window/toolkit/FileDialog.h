@@ -7,6 +7,9 @@
 
 #include <QFileDialog>
 
+class QSplitter;
+class QTreeView;
+
 #include <functional>
 #include <optional>
 
@@ -30,6 +33,8 @@ public slots:
 private:
     // Widens the dialog, within the screen, to what its sidebar and columns need.
     void fitContents();
+    static int filesWidth(const QTreeView& files);
+    void widenFor(const QTreeView& files, QSplitter& splitter);
 
     Refusal refusal_;
 };
