@@ -118,6 +118,7 @@ int FileDialog::filesWidth(const QTreeView& files) {
         std::clamp(view.sizeHintForColumn(NameColumn), characters * 28 + files.iconSize().width(),
                    characters * 48),
         widestSize(metrics) + cellPadding,
+        // A type's name until the rows say more.
         metrics.horizontalAdvance(QStringLiteral("MMMMMMMMMMMM")),
         widestDate(metrics) + cellPadding,
     };
@@ -130,7 +131,8 @@ int FileDialog::filesWidth(const QTreeView& files) {
     return width;
 }
 
-// Grows the dialog, never shrinks it, and never past the screen; the sidebar keeps its width.
+// Grows the dialog, never shrinks it, and never past the screen; the sidebar keeps its width
+// (the splitter shares out what the screen takes off in proportion).
 void FileDialog::widenFor(const QTreeView& files, QSplitter& splitter) {
     const int sidebar = splitter.sizes().value(0);
     const int wanted = filesWidth(files);
@@ -141,5 +143,5 @@ void FileDialog::widenFor(const QTreeView& files, QSplitter& splitter) {
     if (grown <= width())
         return;
     resize(grown, height());
-    splitter.setSizes({sidebar, splitter.width() - sidebar - splitter.handleWidth()});
+    splitter.setSizes({sidebar, wanted});
 }

@@ -7,11 +7,11 @@
 
 #include <QFileDialog>
 
-class QSplitter;
-class QTreeView;
-
 #include <functional>
 #include <optional>
+
+class QSplitter;
+class QTreeView;
 
 class FileDialog : public QFileDialog {
 public:
@@ -27,7 +27,7 @@ public:
     // its name field whatever was typed there last, and nothing public empties it.
     std::optional<QString> choose(const QString& name) const;
 
-public slots:
+    // Confirming a refused file shows why, under the dialog's title, and goes on choosing.
     void accept() override;
 
 private:
