@@ -9,8 +9,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+#include <grp.h>
+#include <pwd.h>
 #include <random>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +54,40 @@ ByteDocument documentOf(const QList<QByteArray>& parts) {
     return document;
 }
 
+FileWriteStatus save(const QString& path, const QByteArray& text) {
+    const ByteDocument document = documentOf({text});
+    return writeDocumentFile(nativePath(path), document.snapshot(0, document.size()));
+}
+
+struct stat statusOf(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        qFatal("no file at %s", qPrintable(path));
+    return status;
+}
+
+// The user without rights that every system has.
+const passwd* nobody() {
+    return ::getpwnam("nobody");
+}
+
+// Runs `work` in a child process that acts as nobody and gives back what it returns (-1 when
+// the child could not become nobody).
+int asNobody(const std::function<int()>& work) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const passwd* user = nobody();
+        if (::setgroups(0, nullptr) != 0 || ::setgid(user->pw_gid) != 0 ||
+            ::setuid(user->pw_uid) != 0)
+            ::_exit(255);
+        ::_exit(work());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status) == 255 ? -1 : WEXITSTATUS(status);
+}
+
 } // namespace
 
 class DocumentFileTest : public QObject {
@@ -62,7 +102,12 @@ private slots:
     void writeTurnsEveryBreakIntoCrLf_data();
     void writeTurnsEveryBreakIntoCrLf();
     void writeLargeTextAcrossBufferEnds();
+    void failedWriteKeepsTheOldFile_data();
     void failedWriteKeepsTheOldFile();
+    void readOnlyFilesAreRefused_data();
+    void readOnlyFilesAreRefused();
+    void savingKeepsTheFileItself_data();
+    void savingKeepsTheFileItself();
     void writeOnAnotherThreadWhileEditing();
 
 private:
@@ -179,16 +224,28 @@ void DocumentFileTest::writeLargeTextAcrossBufferEnds() {
     QVERIFY(readAll(path("out.txt")) == bytesOf(withCrLf(text)));
 }
 
+void DocumentFileTest::failedWriteKeepsTheOldFile_data() {
+    QTest::addColumn<bool>("twoNames");
+    QTest::newRow("a file replaced") << false;
+    // Written in place, but only once the whole text is on the disk beside it.
+    QTest::newRow("a file with a second name") << true;
+}
+
 void DocumentFileTest::failedWriteKeepsTheOldFile() {
+    QFETCH(bool, twoNames);
     writeAll(path("a.txt"), "old content");
+    if (twoNames)
+        QCOMPARE(::link(QFile::encodeName(path("a.txt")), QFile::encodeName(path("b.txt"))), 0);
+    const QStringList files = twoNames ? QStringList{"a.txt", "b.txt"} : QStringList{"a.txt"};
     const ByteDocument document = documentOf({QByteArray(200000, '\n')});
     {
         const FileSizeLimit limit(4096);
         QCOMPARE(writeDocumentFile(nativePath(path("a.txt")), document.snapshot(0, 200000)),
                  FileWriteStatus::WriteFailed);
     }
-    QCOMPARE(readAll(path("a.txt")), QByteArray("old content"));
-    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList({"a.txt"}));
+    for (const QString& name : files)
+        QCOMPARE(readAll(path(name)), QByteArray("old content"));
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), files);
 
     const QString missing = path(QStringLiteral("存在しない/a.txt"));
     QCOMPARE(writeDocumentFile(nativePath(missing), document.snapshot(0, 1)),
@@ -197,7 +254,86 @@ void DocumentFileTest::failedWriteKeepsTheOldFile() {
     QCOMPARE(writeDocumentFile(nativePath(path("folder")), document.snapshot(0, 1)),
              FileWriteStatus::CannotCreate);
     QVERIFY(QFileInfo(path("folder")).isDir());
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), files);
+}
+
+void DocumentFileTest::readOnlyFilesAreRefused_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("byNobody");
+    // The mode alone decides, for the superuser as well.
+    QTest::newRow("read-only for everyone") << 0444 << false;
+    QTest::newRow("readable by its owner alone") << 0400 << false;
+    QTest::newRow("no rights at all") << 0 << false;
+    // The mode lets the owner write; the system refuses anyone else.
+    QTest::newRow("another user's file") << 0644 << true;
+}
+
+void DocumentFileTest::readOnlyFilesAreRefused() {
+    QFETCH(int, mode);
+    QFETCH(bool, byNobody);
+    if (byNobody && (::geteuid() != 0 || nobody() == nullptr))
+        QSKIP("acting as another user takes the superuser and a user named nobody");
+    writeAll(path("a.txt"), "old content");
+    QCOMPARE(::chmod(QFile::encodeName(dir_->path()), 0777), 0);
+    QCOMPARE(::chmod(QFile::encodeName(path("a.txt")), mode_t(mode)), 0);
+    const struct stat before = statusOf(path("a.txt"));
+
+    const auto write = [this] { return static_cast<int>(save(path("a.txt"), "new")); };
+    const int status = byNobody ? asNobody(write) : write();
+    QCOMPARE(status, static_cast<int>(FileWriteStatus::CannotCreate));
+
+    const struct stat after = statusOf(path("a.txt"));
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(::chmod(QFile::encodeName(path("a.txt")), 0600), 0);
+    QCOMPARE(readAll(path("a.txt")), QByteArray("old content"));
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList({"a.txt"}));
+}
+
+void DocumentFileTest::savingKeepsTheFileItself_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a file with a second name") << "hard link";
+    QTest::newRow("another user's file, saved by the superuser") << "other owner";
+    // The owner cannot be given away: the file is written in place.
+    QTest::newRow("another user's file that anyone may write") << "writable by all";
+}
+
+void DocumentFileTest::savingKeepsTheFileItself() {
+    QFETCH(QString, kind);
+    const passwd* user = nobody();
+    if (kind != "hard link" && (::geteuid() != 0 || user == nullptr))
+        QSKIP("files of another user take the superuser and a user named nobody");
+    writeAll(path("a.txt"), "old content that is longer");
+    const mode_t mode = kind == "writable by all" ? 0666 : 0640;
+    QCOMPARE(::chmod(QFile::encodeName(path("a.txt")), mode), 0);
+    if (kind == "hard link")
+        QCOMPARE(::link(QFile::encodeName(path("a.txt")), QFile::encodeName(path("b.txt"))), 0);
+    if (kind == "other owner")
+        QCOMPARE(::chown(QFile::encodeName(path("a.txt")), user->pw_uid, user->pw_gid), 0);
+    const struct stat before = statusOf(path("a.txt"));
+
+    if (kind == "writable by all") {
+        QCOMPARE(::chmod(QFile::encodeName(dir_->path()), 0777), 0);
+        const int status =
+            asNobody([this] { return static_cast<int>(save(path("a.txt"), "new\ntext")); });
+        QCOMPARE(status, static_cast<int>(FileWriteStatus::Ok));
+    } else {
+        QCOMPARE(save(path("a.txt"), "new\ntext"), FileWriteStatus::Ok);
+    }
+
+    QCOMPARE(readAll(path("a.txt")), QByteArray("new\r\ntext"));
+    const struct stat after = statusOf(path("a.txt"));
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    if (kind == "hard link") {
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_nlink, nlink_t(2));
+        QCOMPARE(readAll(path("b.txt")), QByteArray("new\r\ntext"));
+    }
+    const QStringList files =
+        kind == "hard link" ? QStringList{"a.txt", "b.txt"} : QStringList{"a.txt"};
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), files);
 }
 
 void DocumentFileTest::writeOnAnotherThreadWhileEditing() {

@@ -10,6 +10,7 @@
 #include "transfer/SharedTransfer.h"
 #include "window/Form1.h"
 #include "window/toolkit/ByteView.h"
+#include "window/toolkit/FileDialog.h"
 #include "window/toolkit/PanelStatusBar.h"
 #include "window/toolkit/RadioGroup.h"
 #include "window/toolkit/Toolkit.h"
@@ -26,6 +27,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <array>
@@ -47,6 +49,12 @@ void writeAll(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
     QCOMPARE(file.write(bytes), bytes.size());
+}
+
+int modeOf(const QString& path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777)
+                                                                     : -1;
 }
 
 template <std::size_t N> QByteArray raw(const char (&bytes)[N]) {
@@ -507,9 +515,11 @@ private slots:
             const QString message = QStringLiteral("ﾌｧｲﾙ %1 を作成できません.").arg(target);
             QCOMPARE(errors, QStringList({message}));
             QCOMPARE(errorTitles, QStringList({titleBefore}));
-            // The chosen name is the document now: Save tries it again.
+            // The name not written does not become the document's: Save writes a.txt, as the
+            // title says.
             run(&TForm1::Save1Click, form->Save1);
-            QCOMPARE(errors, QStringList({message, message}));
+            QCOMPARE(errors, QStringList({message}));
+            QCOMPARE(readAll(path("a.txt")), QByteArray("new content"));
         } else if (kind == "folder") {
             QVERIFY(QFile::remove(path("a.txt")));
             QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("a.txt")));
@@ -596,17 +606,70 @@ private slots:
         QCOMPARE(fullTitle(), titleBefore);
     }
 
+    // Refused by its mode, for the superuser too.
     void readOnlyFileIsNotReplaced() {
-        if (::geteuid() == 0)
-            QSKIP("root may write any file");
         writeAll(path("a.txt"), "old content");
         open(path("a.txt"));
-        QVERIFY(QFile::setPermissions(path("a.txt"), QFile::ReadOwner));
+        const QString titleBefore = fullTitle();
+        QCOMPARE(::chmod(QFile::encodeName(path("a.txt")), 0444), 0);
         setViewText("new content");
         run(&TForm1::Save1Click, form->Save1);
         QCOMPARE(errors,
                  QStringList({QStringLiteral("ﾌｧｲﾙ %1 を作成できません.").arg(path("a.txt"))}));
         QCOMPARE(readAll(path("a.txt")), QByteArray("old content"));
+        QCOMPARE(modeOf(path("a.txt")), 0444);
+        QCOMPARE(fullTitle(), titleBefore);
+    }
+
+    // The save dialog refuses a read-only file before asking whether to replace it, and stays
+    // open for another name; Save without a dialog (Save As when there is no name yet) alike.
+    void saveDialogRefusesAReadOnlyFile_data() {
+        QTest::addColumn<bool>("fromSave");
+        QTest::newRow("Save As") << false;
+        QTest::newRow("Save with no name yet") << true;
+    }
+
+    void saveDialogRefusesAReadOnlyFile() {
+        QFETCH(bool, fromSave);
+        const QString locked = path(QStringLiteral("読み取り専用.txt"));
+        writeAll(locked, "old content");
+        QCOMPARE(::chmod(QFile::encodeName(locked), 0444), 0);
+        setViewText("new content");
+        QString refusal;
+        QString refusalTitle;
+        bool dialogStayedOpen = false;
+        dialogs->expect([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            typeName(dialog, locked);
+            dialogs->expectNext([&, dialog](QWidget* question) {
+                auto* box = qobject_cast<QMessageBox*>(question);
+                QVERIFY(box);
+                refusal = box->text();
+                refusalTitle = box->windowTitle();
+                QCOMPARE(box->icon(), QMessageBox::Warning);
+                box->button(QMessageBox::Ok)->click();
+                QTimer::singleShot(0, dialog, [&, dialog] {
+                    dialogStayedOpen = dialog->isVisible();
+                    typeName(dialog, path("other.txt"));
+                    acceptQueued(dialog);
+                });
+            });
+            acceptQueued(dialog);
+        });
+        if (fromSave)
+            run(&TForm1::Save1Click, form->Save1);
+        else
+            run(&TForm1::SaveAs1Click, form->SaveAs1);
+        QCOMPARE(refusal, locked + QStringLiteral("\nこのﾌｧｲﾙは読み取り専用です。\n"
+                                                  "別の名前を指定してください。"));
+        QCOMPARE(refusalTitle, form->SaveDialog1->windowTitle());
+        QVERIFY(dialogStayedOpen);
+        QCOMPARE(readAll(locked), QByteArray("old content"));
+        QCOMPARE(modeOf(locked), 0444);
+        QCOMPARE(readAll(path("other.txt")), QByteArray("new content"));
+        expectTitle(path("other.txt") + " - " + appName);
+        QCOMPARE(errors, QStringList());
     }
 
     void savingKeepsPermissionsAndLinks() {

@@ -3,6 +3,7 @@
 // the proxy field and the displays, the titles of the four dialogs and the dialog buttons.
 
 #include "window/Form1.h"
+#include "window/toolkit/FileDialog.h"
 #include "window/toolkit/QtTranslations.h"
 
 #include <QAction>

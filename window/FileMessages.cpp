@@ -17,3 +17,8 @@ toolkit::AppError cannotOpenFile(const QString& path) {
 toolkit::AppError cannotCreateFile(const QString& path) {
     return withPath(u"ﾌｧｲﾙ %1 を作成できません", path);
 }
+
+QString readOnlyFileMessage(const QString& path) {
+    return QString::fromUtf16(u"%1\nこのﾌｧｲﾙは読み取り専用です。\n別の名前を指定してください。")
+        .arg(toolkit::qs(cp932::encode(path)));
+}

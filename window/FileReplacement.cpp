@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "window/FileReplacement.h"
 
+#include "window/ReadOnlyFile.h"
+
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -33,23 +35,35 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+bool writeAll(int fd, std::string_view bytes, off_t offset) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), offset);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+        offset += written;
+    }
+    return true;
+}
+
 } // namespace
 
 FileReplacement::FileReplacement(const std::string& path) : target_(path) {
     std::array<char, PATH_MAX> resolved{};
     if (::realpath(path.c_str(), resolved.data()) != nullptr)
         target_ = resolved.data();
-    // A file this user may not write, or a folder, is not replaced by another file.
+    // A read-only file, or a folder, is neither replaced nor written.
     struct stat existing {};
     const bool exists = ::stat(target_.c_str(), &existing) == 0;
-    if (exists && (!S_ISREG(existing.st_mode) ||
-                   ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0))
+    if (exists && (!S_ISREG(existing.st_mode) || isReadOnlyFile(target_)))
         return;
-    // Created as a new file would be (the mode under the umask), then given the mode of the
-    // file it replaces.
+    // Created as a new file would be (the mode under the umask); readable, so that its bytes
+    // can be copied into the file when it is written in place.
     for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
         temporary_ = target_ + randomSuffix();
-        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        fd_ = ::open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd_ < 0 && errno != EEXIST)
             break;
     }
@@ -57,8 +71,13 @@ FileReplacement::FileReplacement(const std::string& path) : target_(path) {
         temporary_.clear();
         return;
     }
-    if (exists)
-        ::fchmod(fd_, existing.st_mode & 07777);
+    if (!exists)
+        return;
+    // Owner and group first: giving them clears the set-user and set-group bits of the mode.
+    const bool ownerKept = ::fchown(fd_, existing.st_uid, existing.st_gid) == 0;
+    ::fchmod(fd_, existing.st_mode & 07777);
+    // Replacing a file with another name would leave that name with the old text.
+    inPlace_ = existing.st_nlink > 1 || !ownerKept;
 }
 
 FileReplacement::~FileReplacement() {
@@ -86,6 +105,10 @@ FileWriteStatus FileReplacement::commit() {
         return FileWriteStatus::CannotCreate;
     if (failed_ || ::fsync(fd_) != 0)
         return FileWriteStatus::WriteFailed;
+    return inPlace_ ? copyInPlace() : replaceByRename();
+}
+
+FileWriteStatus FileReplacement::replaceByRename() {
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0)
@@ -100,4 +123,29 @@ FileWriteStatus FileReplacement::commit() {
         ::close(folder);
     }
     return FileWriteStatus::Ok;
+}
+
+// The whole new text is on the disk beside the file before the file's own bytes change, so
+// that only a failure from here on can leave the file part old, part new.
+FileWriteStatus FileReplacement::copyInPlace() {
+    const int out = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (out < 0)
+        return FileWriteStatus::CannotCreate;
+    std::array<char, 65536> buffer{};
+    off_t offset = 0;
+    bool ok = true;
+    while (ok) {
+        const ssize_t got = ::pread(fd_, buffer.data(), buffer.size(), offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        ok = writeAll(out, {buffer.data(), static_cast<std::size_t>(got)}, offset);
+        offset += got;
+    }
+    ok = ok && ::ftruncate(out, offset) == 0 && ::fsync(out) == 0;
+    ok = ::close(out) == 0 && ok;
+    return ok ? FileWriteStatus::Ok : FileWriteStatus::WriteFailed;
 }

@@ -11,6 +11,7 @@
 
 class ByteView;
 class ClickLabel;
+class FileDialog;
 class ImageList;
 class PanelStatusBar;
 class RadioGroup;
@@ -20,7 +21,6 @@ class TSockThread;
 class QAction;
 class QColorDialog;
 class QComboBox;
-class QFileDialog;
 class QFontDialog;
 class QFrame;
 class QLineEdit;
@@ -66,13 +66,13 @@ public:
     QAction* Exit1;
     QAction* Paste1;
     QAction* EN1;
-    QFileDialog* SaveDialog1;
+    FileDialog* SaveDialog1;
     QMenu* Option1;
     QAction* Font1;
     QFontDialog* FontDialog1;
     QAction* Color1;
     QColorDialog* ColorDialog1;
-    QFileDialog* OpenDialog1;
+    FileDialog* OpenDialog1;
     QTimer* Timer1;
     QAction* HN0;
     ClickLabel* lblProxy;
@@ -193,6 +193,8 @@ private:
     void bindEvents();
     void buildWindow();
     void abandonRun();
+    // Writes the result text to `path`, which becomes the document's name once it is written.
+    void writeDocument(const QString& path);
     void startDocumentJob(BackgroundJob::Work work);
     void finishDocumentJob();
     void retireResultText();

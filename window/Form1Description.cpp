@@ -3,10 +3,13 @@
 // text and first state, and the table of event bindings with the window events that reach
 // handlers.
 
+#include "window/FileMessages.h"
 #include "window/Form1.h"
+#include "window/ReadOnlyFile.h"
 #include "window/toolkit/ByteView.h"
 #include "window/toolkit/ClickLabel.h"
 #include "window/toolkit/ClientArea.h"
+#include "window/toolkit/FileDialog.h"
 #include "window/toolkit/Fonts.h"
 #include "window/toolkit/ImageList.h"
 #include "window/toolkit/MenuKeyboard.h"
@@ -20,6 +23,7 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontMetrics>
@@ -33,6 +37,13 @@
 #include <algorithm>
 
 namespace {
+
+// The save dialog's refusal: a read-only file is not to be replaced.
+std::optional<QString> refuseReadOnlyFile(const QString& file) {
+    if (!isReadOnlyFile(QFile::encodeName(file).toStdString()))
+        return std::nullopt;
+    return readOnlyFileMessage(file);
+}
 
 template <typename W> W* place(W* widget, int left, int top, int width, int height) {
     widget->setGeometry(left, top, width, height);
@@ -259,18 +270,17 @@ void TForm1::createComponents() {
     // The font and colour dialogs keep their last value between uses, so they live as long as
     // the window. The file dialogs hold their setup: each showing is a fresh copy of one,
     // starting from a file name the form keeps.
-    OpenDialog1 = new QFileDialog(this);
-    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    OpenDialog1 = new FileDialog(this);
     OpenDialog1->setOption(QFileDialog::HideNameFilterDetails);
     OpenDialog1->setNameFilter(allFilesFilter);
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-    SaveDialog1 = new QFileDialog(this);
-    SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    SaveDialog1 = new FileDialog(this);
     SaveDialog1->setOption(QFileDialog::HideNameFilterDetails);
     SaveDialog1->setNameFilter(allFilesFilter);
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1->setRefusal(refuseReadOnlyFile);
     FontDialog1 = new QFontDialog(fonts::fixedPitchDialogFont(), this);
     FontDialog1->setOption(QFontDialog::DontUseNativeDialog);
     ColorDialog1 = new QColorDialog(Qt::black, this);

@@ -11,6 +11,7 @@
 #include "window/SharedSettings.h"
 #include "window/TextStore.h"
 #include "window/toolkit/ByteView.h"
+#include "window/toolkit/FileDialog.h"
 #include "window/toolkit/PanelStatusBar.h"
 #include "window/toolkit/RadioGroup.h"
 #include "window/toolkit/Toolkit.h"
@@ -18,7 +19,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -44,25 +44,6 @@ toolkit::AppError writeFailed() {
 
 std::string nativePath(const QString& path) {
     return QFile::encodeName(path).toStdString();
-}
-
-// Shows a file dialog set up like `setup`, starting from `name` (none when empty), and returns
-// the confirmed file; nothing when cancelled. Each showing is a fresh dialog: one shown before
-// keeps in its name field whatever was typed there last, and nothing public empties it.
-std::optional<QString> chooseFile(const QFileDialog* setup, const QString& name) {
-    QFileDialog dialog(setup->parentWidget());
-    dialog.setOptions(setup->options());
-    dialog.setNameFilters(setup->nameFilters());
-    dialog.setFileMode(setup->fileMode());
-    dialog.setAcceptMode(setup->acceptMode());
-    if (!name.isEmpty())
-        dialog.selectFile(name);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    const QStringList chosen = dialog.selectedFiles();
-    if (chosen.isEmpty())
-        return std::nullopt;
-    return chosen.first();
 }
 
 } // namespace
@@ -94,7 +75,7 @@ void TForm1::New1Click(QObject* /*Sender*/) {
 void TForm1::Open1Click(QObject* /*Sender*/) {
     if (documentBusy_)
         return;
-    const std::optional<QString> chosen = chooseFile(OpenDialog1, lastOpenedName_);
+    const std::optional<QString> chosen = OpenDialog1->choose(lastOpenedName_);
     if (!chosen)
         return;
     lastOpenedName_ = *chosen;
@@ -129,7 +110,24 @@ void TForm1::Save1Click(QObject* /*Sender*/) {
         SaveAs1Click(Save1);
         return;
     }
-    const QString path = documentName_;
+    writeDocument(documentName_);
+}
+
+// The chosen file becomes the document only once it is written: a name whose file could not be
+// written would have every later Save fail again, while the title still named the file before.
+void TForm1::SaveAs1Click(QObject* /*Sender*/) {
+    if (documentBusy_)
+        return;
+    const QString& start = lastOpenedName_.isEmpty() ? documentName_ : lastOpenedName_;
+    if (const std::optional<QString> chosen = SaveDialog1->choose(start))
+        writeDocument(*chosen);
+}
+
+void TForm1::Exit1Click(QObject* /*Sender*/) {
+    close();
+}
+
+void TForm1::writeDocument(const QString& path) {
     std::shared_ptr<const ByteDocument::Snapshot> text;
     try {
         text = std::make_shared<const ByteDocument::Snapshot>(redResult->snapshot());
@@ -151,29 +149,11 @@ void TForm1::Save1Click(QObject* /*Sender*/) {
         case FileWriteStatus::WriteFailed:
             return BackgroundJob::Report([] { throw writeFailed(); });
         }
-        return BackgroundJob::Report([this, path] { showDocumentTitle(this, path); });
+        return BackgroundJob::Report([this, path] {
+            documentName_ = path;
+            showDocumentTitle(this, documentName_);
+        });
     });
-}
-
-void TForm1::SaveAs1Click(QObject* /*Sender*/) {
-    if (documentBusy_)
-        return;
-    // The dialog starts from the last opened file when there is one; a cancel then gives the
-    // document its own name back.
-    const QString remembered = documentName_;
-    if (!lastOpenedName_.isEmpty())
-        documentName_ = lastOpenedName_;
-    if (const std::optional<QString> chosen = chooseFile(SaveDialog1, documentName_)) {
-        documentName_ = *chosen;
-        Save1Click(SaveAs1);
-        return;
-    }
-    if (!lastOpenedName_.isEmpty())
-        documentName_ = remembered;
-}
-
-void TForm1::Exit1Click(QObject* /*Sender*/) {
-    close();
 }
 
 // One file at a time: the busy pointer shows while it is read or written, and the commands that

@@ -840,6 +840,53 @@ def wayland_smoke(x, binary, work, shots, server, **_):
                 process.wait()
         weston.stop()
 
+
+def save_dialog_refuses_read_only_file(x, binary, work, shots, **_):
+    """Save As onto a read-only file: the dialog says why it refuses it and stays open, and the
+    file keeps its bytes and its mode. The dialog, on a folder with files, folders and long
+    names, shows its sidebar and every column whole, in the system's language and in Japanese
+    (screenshots save-dialog*.png)."""
+    for suffix, env in (("", {}), ("-ja", {"LANG": "ja_JP.UTF-8", "LC_ALL": "ja_JP.UTF-8"})):
+        app = Program(x, binary, work, "", env=env)
+        try:
+            folder = os.path.join(app.dir, "documents")
+            os.makedirs(os.path.join(folder, "フォルダ"))
+            with open(os.path.join(folder, "長い名前のテキストファイル.txt"), "wb") as f:
+                f.write(b"x" * 123456)
+            locked = os.path.join(folder, "locked.txt")
+            with open(locked, "wb") as f:
+                f.write(b"old\r\n")
+            os.chmod(locked, 0o444)
+            app.activate()
+            app.keys("alt+f")
+            app.keys("a")
+            dialog = x.wait_window("名前を付けて保存")
+            app.type(folder)
+            app.keys("Return")  # a folder's name opens the folder
+            app.keys("ctrl+a")
+            app.type(locked)
+            app.keys("Return")
+            titled = lambda: [w for w, n in x.window_names().items() if n == "名前を付けて保存"]
+            boxes = wait_for("the refusal", lambda: [w for w in titled() if w != dialog])
+            x.screenshot(shots and os.path.join(shots, "read-only-refused%s.png" % suffix),
+                         boxes[0])
+            app.keys("Return")
+            wait_for("the refusal to close", lambda: titled() == [dialog])
+            with open(locked, "rb") as f:
+                check(f.read() == b"old\r\n", "the read-only file was written")
+            check(os.stat(locked).st_mode & 0o7777 == 0o444,
+                  "mode %o" % (os.stat(locked).st_mode & 0o7777))
+            app.keys("ctrl+a", "BackSpace")
+            time.sleep(0.5)  # only for the picture: the folder's rows arrive on their own
+            x.screenshot(shots and os.path.join(shots, "save-dialog%s.png" % suffix), dialog)
+            app.keys("Escape")
+            wait_for("the save dialog to close", lambda: not titled())
+            check(app.title() == "Vostrelline", "title %r" % app.title())
+            app.close()
+        finally:
+            app.kill()
+
+
 SCENARIOS = [
     window_size_from_settings,
     typed_url_runs_and_answer_round_trips,
@@ -848,6 +895,7 @@ SCENARIOS = [
     themes_and_scales,
     screen_reader_sees_every_control,
     wayland_smoke,
+    save_dialog_refuses_read_only_file,
 ]
 
 
