@@ -8,8 +8,8 @@ PACKAGES="build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev fonts-
 # The Debian package: its build (dpkg-dev: the library dependencies), its checks (lintian,
 # appstream, desktop-file-utils) and what the installed program needs to start (qt6-qpa-plugins).
 PACKAGES="$PACKAGES dpkg-dev lintian appstream desktop-file-utils qt6-qpa-plugins"
-# clang-format: the test script checks the sources against the checked-in style.
-PACKAGES="$PACKAGES clang-format"
+# clang-format and clang-tidy: the test script checks the sources with the checked-in settings.
+PACKAGES="$PACKAGES clang-format clang-tidy"
 # The end-to-end tests' desktop cases: a dark theme through qt6ct, the accessibility tree through
 # AT-SPI on a private D-Bus session bus, and the Wayland run under weston with wl-paste.
 PACKAGES="$PACKAGES qt6ct python3-pyatspi at-spi2-core dbus weston qt6-wayland wl-clipboard"

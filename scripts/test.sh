@@ -1,9 +1,10 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Sets up, builds and runs every test: plain build, then the Debian package (lintian, installed
-# with apt and tried, removed again), then AddressSanitizer+UBSan, then ThreadSanitizer, then each
-# fuzz target for VOSTRELLINE_FUZZ_SECONDS (default 60) under AddressSanitizer+UBSan.
-# VOSTRELLINE_QUICK=1 runs the plain build and the package only.
+# Sets up, builds and runs every test: plain build and clang-tidy, then the Debian package
+# (lintian, installed with apt and tried, removed again), then AddressSanitizer+UBSan, then
+# ThreadSanitizer, then each fuzz target for VOSTRELLINE_FUZZ_SECONDS (default 60) under
+# AddressSanitizer+UBSan.
+# VOSTRELLINE_QUICK=1 runs the plain build, clang-tidy and the package only.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -49,6 +50,8 @@ check_package() {
     tests/package/installed_check.sh "$deb"
 }
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "=== clang-tidy"
+scripts/check-tidy.sh build
 check_package
 if [ "${VOSTRELLINE_QUICK:-0}" != 1 ]; then
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
