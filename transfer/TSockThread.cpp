@@ -96,18 +96,13 @@ StageTexts stageTexts(std::int32_t stage) {
 
 TSockThread::TSockThread(bool createSuspended)
     : form_(Form1), host_(ServerHost), port_(ServerPort), answerLimit_(answerLimitInForce()),
-      answerMemory_(answerMemoryInForce()) {
+      answerMemory_(answerMemoryInForce()), thread_([this] { Execute(); }) {
     // Until the body stores its own socket, a cancel must not reach an earlier run's handle.
     ActiveSocket = InvalidSocket;
-    setOnTerminate(
+    thread_.setOnTerminate(
         [form = form_] { toolkit::guarded([form] { form->TSockThreadTerminate(nullptr); }); });
     if (!createSuspended)
-        start();
-}
-
-TSockThread::~TSockThread() {
-    abandon();
-    join();
+        thread_.start();
 }
 
 void TSockThread::setAnswerLimit(std::size_t bytes) {
@@ -271,7 +266,7 @@ void TSockThread::report(std::int32_t stage) {
 }
 
 void TSockThread::onWindow(void (TSockThread::*operation)()) {
-    if (!Synchronize([this, operation] { (this->*operation)(); }))
+    if (!thread_.Synchronize([this, operation] { (this->*operation)(); }))
         throw Abandoned{};
 }
 

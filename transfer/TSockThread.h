@@ -13,12 +13,13 @@
 
 class TForm1;
 
-class TSockThread final : public WorkerThread {
+class TSockThread final {
 public:
     // On the window's thread: takes the run's host and port, attaches Form1's end-of-run
     // handler and, unless createSuspended, starts the body.
     explicit TSockThread(bool createSuspended);
-    ~TSockThread() override;
+    TSockThread(const TSockThread&) = delete;
+    TSockThread& operator=(const TSockThread&) = delete;
 
     // The most bytes of an answer a run keeps: AnswerLimit, unless tests lower it. A run
     // takes the value in force when it is created. On the window's thread only.
@@ -34,10 +35,10 @@ public:
     // The chunk just received.
     std::array<char, 4095> RecvBuf{};
 
-protected:
-    void Execute() override;
-
 private:
+    // The thread body.
+    void Execute();
+
     // Run on the window's thread while the body waits.
     void ShowStage();
     void MakeRequest();
@@ -62,4 +63,6 @@ private:
     std::size_t chunkLength_ = 0;
     SocketHandle socket_ = InvalidSocket;
     bool libraryStarted_ = false;
+    // Last, so that it is destroyed first: that ends the body before the members it uses go.
+    WorkerThread thread_;
 };
