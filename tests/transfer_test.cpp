@@ -342,7 +342,7 @@ private slots:
         reset.delay = 100ms; // the connect completes first
         reset.end = AnswerScript::End::Reset;
         ScriptedServer server(reset);
-        // Stage 8 shows once connected, while the worker waits to build the request: hold it
+        // The request stage shows once connected, while the worker waits to build the request: hold it
         // there until the server has reset the connection.
         bool serverReset = false;
         StageRecorder recorder(*form, [&](const StageRecorder::Texts& texts) {

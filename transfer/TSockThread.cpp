@@ -27,11 +27,6 @@ struct Abandoned {};
 
 constexpr std::uint16_t SocketLibraryVersion = 0x0101;
 
-// Ends of a run beyond the steps of the exchange itself.
-constexpr std::int32_t AnswerLimitStage = 14;
-constexpr std::int32_t OutOfMemoryStage = 15;
-constexpr std::int32_t UnexpectedFailureStage = 16;
-
 std::size_t& answerLimitInForce() {
     static std::size_t limit = AnswerLimit;
     return limit;
@@ -52,44 +47,43 @@ struct StageTexts {
 };
 
 // The two status texts of each stage; any other code shows nothing.
-StageTexts stageTexts(std::int32_t stage) {
+StageTexts stageTexts(std::int32_t code) {
     const QString error = QStringLiteral("エラー");
-    switch (stage) {
-    case 1:
+    switch (static_cast<RunStage>(code)) {
+    case RunStage::Start:
         return {QStringLiteral("開始"), {}, DetailSource::RequestLine};
-    case 2:
+    case RunStage::StartupFailed:
         return {error, QStringLiteral("WinSock初期化失敗")};
-    case 3:
+    case RunStage::SocketFailed:
         return {error, QStringLiteral("Socket作成失敗")};
-    case 4:
+    case RunStage::LookupFailed:
         return {error, QStringLiteral("ホストアドレス取得失敗")};
-    case 5:
+    case RunStage::Connecting:
         return {QStringLiteral("接続"), {}, DetailSource::Host};
-    case 6:
+    case RunStage::BindFailed:
         return {error, QStringLiteral("bind失敗")};
-    case 7:
+    case RunStage::ConnectFailed:
         return {error, QStringLiteral("サーバへの接続失敗")};
-    case 8:
+    case RunStage::Request:
         return {QStringLiteral("要求"), {}, DetailSource::RequestLine};
-    case 9:
+    case RunStage::SendFailed:
         return {error, QStringLiteral("サーバへの送信失敗")};
-    case 10:
+    case RunStage::Receiving:
         return {QStringLiteral("取得"), {}, DetailSource::Target};
-    case 11:
+    case RunStage::Cancelled:
         return {QStringLiteral("中止"), QStringLiteral("サーバからの受信中断")};
-    case 12:
+    case RunStage::ReceiveFailed:
         return {error, QStringLiteral("サーバからの受信失敗")};
-    case 13:
+    case RunStage::Done:
         return {QStringLiteral("完了"), {}};
-    case AnswerLimitStage:
+    case RunStage::AnswerTooLarge:
         return {error, QStringLiteral("受信データ量が上限を超過")};
-    case OutOfMemoryStage:
+    case RunStage::OutOfMemory:
         return {error, QStringLiteral("メモリ不足")};
-    case UnexpectedFailureStage:
+    case RunStage::UnexpectedFailure:
         return {error, QStringLiteral("内部処理失敗")};
-    default:
-        return {};
     }
+    return {};
 }
 
 } // namespace
@@ -122,17 +116,17 @@ void TSockThread::Execute() {
         if (libraryStarted_)
             sockets::cleanup();
     } catch (const std::bad_alloc&) {
-        failUnexpectedly(OutOfMemoryStage);
+        failUnexpectedly(RunStage::OutOfMemory);
     } catch (const std::length_error&) {
-        failUnexpectedly(OutOfMemoryStage);
+        failUnexpectedly(RunStage::OutOfMemory);
     } catch (...) {
-        failUnexpectedly(UnexpectedFailureStage);
+        failUnexpectedly(RunStage::UnexpectedFailure);
     }
 }
 
 // A failure no step foresees still ends the run with the texts of its outcome, and the
 // connection closed like after any failure.
-void TSockThread::failUnexpectedly(std::int32_t stage) {
+void TSockThread::failUnexpectedly(RunStage stage) {
     sockets::shutdown(socket_, sockets::ShutdownBoth);
     sockets::close(socket_);
     if (libraryStarted_)
@@ -145,25 +139,25 @@ void TSockThread::failUnexpectedly(std::int32_t stage) {
 }
 
 void TSockThread::transfer() {
-    report(1);
+    report(RunStage::Start);
     // The last answer goes first: its memory is given back here, not on the window's thread.
     ResultText.reset();
     ResultText = std::make_shared<TextStore>();
     libraryStarted_ = true;
     if (sockets::startup(SocketLibraryVersion) != 0) {
-        report(2);
+        report(RunStage::StartupFailed);
         return exitC();
     }
     socket_ = sockets::createStream();
     ActiveSocket = socket_;
     if (socket_ == InvalidSocket) {
-        report(3);
+        report(RunStage::SocketFailed);
         return exitC();
     }
     // A cancel made before the socket existed had nothing to close: it ends the run here.
     onWindow(&TSockThread::CheckCancel);
     if (Stage != 0) {
-        report(11);
+        report(RunStage::Cancelled);
         return exitB();
     }
 
@@ -171,7 +165,7 @@ void TSockThread::transfer() {
     if (address == sockets::NoAddress) {
         const std::optional<sockets::Ipv4Address> found = sockets::lookupHost(host_);
         if (!found) {
-            report(4);
+            report(RunStage::LookupFailed);
             return exitB();
         }
         address = *found;
@@ -186,34 +180,34 @@ void TSockThread::transfer() {
     local.sin_addr.s_addr = 0;
 
     if (sockets::bind(socket_, local) == sockets::SocketError) {
-        report(6);
+        report(RunStage::BindFailed);
         return exitB();
     }
-    report(5);
+    report(RunStage::Connecting);
     if (sockets::connect(socket_, remote) == sockets::SocketError) {
-        report(7);
+        report(RunStage::ConnectFailed);
         return exitB();
     }
-    report(8);
+    report(RunStage::Request);
     onWindow(&TSockThread::MakeRequest);
     if (!sendRequest()) {
-        report(9);
+        report(RunStage::SendFailed);
         return exitA();
     }
-    report(10);
+    report(RunStage::Receiving);
     for (;;) {
         const int received = sockets::receive(socket_, RecvBuf.data(), RecvBuf.size());
         if (received == sockets::SocketError) {
             onWindow(&TSockThread::CheckCancel);
             if (Stage != 0) {
-                report(11);
+                report(RunStage::Cancelled);
                 return exitC(); // the cancel has closed the socket already
             }
-            report(12);
+            report(RunStage::ReceiveFailed);
             return exitA();
         }
         if (received == 0) {
-            report(13);
+            report(RunStage::Done);
             return exitA();
         }
         // Beyond the limit nothing more is taken: the run ends with the bytes that fit.
@@ -227,7 +221,7 @@ void TSockThread::transfer() {
         if (chunkLength_ > 0)
             onWindow(&TSockThread::ShowChunk);
         if (chunkLength_ < arrived) {
-            report(AnswerLimitStage);
+            report(RunStage::AnswerTooLarge);
             return exitA();
         }
     }
@@ -260,8 +254,8 @@ void TSockThread::exitC() {
     sockets::cleanup();
 }
 
-void TSockThread::report(std::int32_t stage) {
-    Stage = stage;
+void TSockThread::report(RunStage stage) {
+    Stage = static_cast<std::int32_t>(stage);
     onWindow(&TSockThread::ShowStage);
 }
 

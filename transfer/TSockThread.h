@@ -3,6 +3,7 @@
 // The worker of one run: connects to the server the target parse chose, sends the request,
 // collects the whole answer and reports every stage to the window.
 
+#include "transfer/RunStage.h"
 #include "transfer/Sockets.h"
 #include "window/ByteText.h"
 #include "window/toolkit/WorkerThread.h"
@@ -28,7 +29,7 @@ public:
     // no more to give: SIZE_MAX unless tests lower it. Taken like the limit.
     static void setAnswerMemory(std::size_t bytes);
 
-    // The step the run has reached (1 to 16); CheckCancel leaves 1 after a cancel, else 0.
+    // The RunStage the run has reached; CheckCancel leaves 1 after a cancel, else 0.
     std::int32_t Stage = 0;
     // The request bytes, built by MakeRequest right before they are sent.
     ByteText SendText;
@@ -46,8 +47,8 @@ private:
     void ShowChunk();
 
     void transfer();
-    void failUnexpectedly(std::int32_t stage);
-    void report(std::int32_t stage);
+    void failUnexpectedly(RunStage stage);
+    void report(RunStage stage);
     void onWindow(void (TSockThread::*operation)());
     bool sendRequest();
     void exitA();
