@@ -89,7 +89,8 @@ StageTexts stageTexts(std::int32_t code) {
 } // namespace
 
 TSockThread::TSockThread(bool createSuspended)
-    : form_(Form1), host_(ServerHost), port_(ServerPort), answerLimit_(answerLimitInForce()),
+    : form_(Form1), host_(ServerHost), port_(ServerPort), target_(RequestTarget),
+      withRequestLine_(!form_->edtRequest->text().isEmpty()), answerLimit_(answerLimitInForce()),
       answerMemory_(answerMemoryInForce()), thread_([this] { Execute(); }) {
     // Until the body stores its own socket, a cancel must not reach an earlier run's handle.
     ActiveSocket = InvalidSocket;
@@ -269,13 +270,13 @@ void TSockThread::ShowStage() {
     QString detail = texts.detail;
     switch (texts.source) {
     case DetailSource::RequestLine:
-        detail = form_->edtRequest->text();
+        detail = toolkit::qs(requestLine());
         break;
     case DetailSource::Host:
         detail = toolkit::qs(host_);
         break;
     case DetailSource::Target:
-        detail = toolkit::qs(RequestTarget);
+        detail = toolkit::qs(target_);
         break;
     case DetailSource::Fixed:
         break;
@@ -286,8 +287,13 @@ void TSockThread::ShowStage() {
     form_->repaint();
 }
 
+// The run's own target, with the method and version chosen now.
+ByteText TSockThread::requestLine() const {
+    return form_->requestLineFor(target_, withRequestLine_);
+}
+
 void TSockThread::MakeRequest() {
-    SendText = toolkit::text(form_->edtRequest);
+    SendText = requestLine();
     SendText += "\r\n";
     if (form_->rgrVersion->itemIndex() != 0)
         SendText += ExtraHeaders;

@@ -16,7 +16,7 @@ class TForm1;
 
 class TSockThread final {
 public:
-    // On the window's thread: takes the run's host and port, attaches Form1's end-of-run
+    // On the window's thread: takes the run's server and target, attaches Form1's end-of-run
     // handler and, unless createSuspended, starts the body.
     explicit TSockThread(bool createSuspended);
     TSockThread(const TSockThread&) = delete;
@@ -50,15 +50,22 @@ private:
     void failUnexpectedly(RunStage stage);
     void report(RunStage stage);
     void onWindow(void (TSockThread::*operation)());
+    ByteText requestLine() const;
     bool sendRequest();
     void exitA();
     void exitB();
     void exitC();
 
     TForm1* form_;
-    // Copies taken when the run starts, so edits on the window meanwhile cannot reach the run.
+    // Where the run goes and what it asks for, as they stood when it started: the target parse
+    // may rewrite the shared values meanwhile (the proxy stays editable during a run, the URL
+    // box after a cancel). The method and version are read when the request is built.
     ByteText host_;
     std::uint16_t port_;
+    ByteText target_;
+    // Whether the window showed a request line when the run started: without one (an empty URL
+    // box, through a proxy) the first line of the request stays empty, as it was shown.
+    bool withRequestLine_;
     std::size_t answerLimit_;
     std::size_t answerMemory_;
     std::size_t chunkLength_ = 0;
