@@ -41,11 +41,12 @@ public:
     // Attach it before start().
     void setOnTerminate(std::function<void()> handler);
 
+    // Starts the body; once started, a second call does nothing.
     void start();
 
     // For the window when it goes away: a pending run-and-wait call and every later one return
     // at once without running, and the end-of-run handler is not run. A call the window's
-    // thread is running already is still waited for.
+    // thread has begun still runs to its end, and the body waits for it.
     void abandon();
     bool isAbandoned() const;
 
