@@ -29,24 +29,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class EmptyCalls final : public WorkerThread {
-public:
-    explicit EmptyCalls(long calls) : calls_(calls) {}
-    ~EmptyCalls() override {
-        abandon();
-        join();
-    }
-
-protected:
-    void Execute() override {
-        for (long i = 0; i < calls_; ++i)
-            Synchronize([] {});
-    }
-
-private:
-    long calls_;
-};
-
 double processorSeconds() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
@@ -65,7 +47,10 @@ struct RunFigures {
 RunFigures runCalls(long calls) {
     RunFigures figures;
     QEventLoop loop;
-    EmptyCalls worker(calls);
+    WorkerThread worker([&worker, calls] {
+        for (long i = 0; i < calls; ++i)
+            worker.Synchronize([] {});
+    });
     worker.setOnTerminate([&loop] { loop.quit(); });
 
     Clock::time_point lastTick;

@@ -70,11 +70,14 @@ void TForm1::MakeCommand(QObject* /*Sender*/) {
     (get ? mnuGet : mnuHead)->setChecked(true);
     const bool version09 = rgrVersion->itemIndex() == 0;
     (version09 ? mnu09 : mnu10)->setChecked(true);
+    toolkit::setText(edtRequest, requestLineFor(RequestTarget, !edtServer->text().isEmpty()));
+}
+
+ByteText TForm1::requestLineFor(std::string_view target, bool serverPresent) const {
     const ByteText method = cp932::encode(rgrRequest->itemText(rgrRequest->itemIndex()));
     const ByteText version = cp932::encode(rgrVersion->itemText(rgrVersion->itemIndex()));
-    const RequestChoice choice{method, version, version09, rgrVersion->tag()};
-    toolkit::setText(edtRequest,
-                     composeRequestLine(choice, RequestTarget, !edtServer->text().isEmpty()));
+    const RequestChoice choice{method, version, rgrVersion->itemIndex() == 0, rgrVersion->tag()};
+    return composeRequestLine(choice, target, serverPresent);
 }
 
 void TForm1::mnuGetClick(QObject* /*Sender*/) {

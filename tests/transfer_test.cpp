@@ -35,6 +35,14 @@ using Stages = QList<StageRecorder::Texts>;
 
 const QString Error = QStringLiteral("エラー");
 
+// Edits made on the window while a run is under way.
+enum Edit {
+    TypeProxy = 1,
+    EmptyProxy = 2,
+    TypeUrl = 4,
+    ChooseGet09 = 8,
+};
+
 sockets::Ipv4Address loopbackAddress() {
     return htonl(INADDR_LOOPBACK);
 }
@@ -342,8 +350,8 @@ private slots:
         reset.delay = 100ms; // the connect completes first
         reset.end = AnswerScript::End::Reset;
         ScriptedServer server(reset);
-        // Stage 8 shows once connected, while the worker waits to build the request: hold it
-        // there until the server has reset the connection.
+        // The request stage shows once connected, while the worker waits to build the request: hold
+        // it there until the server has reset the connection.
         bool serverReset = false;
         StageRecorder recorder(*form, [&](const StageRecorder::Texts& texts) {
             if (texts.first == QStringLiteral("要求")) {
@@ -358,17 +366,114 @@ private slots:
         QCOMPARE(statusDetail(*form), QStringLiteral("サーバへの送信失敗"));
     }
 
-    // The run keeps the server it started with, whatever the boxes say meanwhile.
-    void editsDuringARunDoNotRedirectIt() {
-        ScriptedServer first(answer({"first"}));
-        ScriptedServer second(answer({"second"}));
-        startRun(*form, loopbackUrl(first.port(), "/a.html"));
-        typeUrl(*form, loopbackUrl(second.port(), "/a.html"));
+    // Edits made while the run looks its server up, before it builds the request: the run keeps
+    // the server and target it started with, on the wire and in its reports, while the method
+    // and version follow the menu until the request is built. "{A}" and "{B}" stand for the
+    // ports of a server and of a proxy, both on loopback.
+    void editsDuringARunKeepItsServerAndTarget_data() {
+        QTest::addColumn<QString>("startProxy");
+        QTest::addColumn<int>("edits");
+        QTest::addColumn<QByteArray>("toServer"); // empty: no connection
+        QTest::addColumn<QByteArray>("toProxy");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("firstLine");
+        QTest::addColumn<QString>("sentLine");
+        QTest::addColumn<QString>("target");
+
+        const QByteArray headers = "X-Extra: 1\r\n\r\n";
+        QTest::newRow("a proxy typed during a direct run")
+            << QString() << int(TypeProxy) << "HEAD /a.html HTTP/1.0\r\n" + headers << QByteArray()
+            << "servera"
+            << "HEAD /a.html HTTP/1.0"
+            << "HEAD /a.html HTTP/1.0"
+            << "/a.html";
+        QTest::newRow("the proxy emptied during a run through it")
+            << "proxyb:{B}" << int(EmptyProxy) << QByteArray()
+            << "HEAD http://servera:{A}/a.html HTTP/1.0\r\n" + headers << "proxyb"
+            << "HEAD http://servera:{A}/a.html HTTP/1.0"
+            << "HEAD http://servera:{A}/a.html HTTP/1.0"
+            << "http://servera:{A}/a.html";
+        QTest::newRow("another URL typed during a run")
+            << QString() << int(TypeUrl) << "HEAD /a.html HTTP/1.0\r\n" + headers << QByteArray()
+            << "servera"
+            << "HEAD /a.html HTTP/1.0"
+            << "HEAD /a.html HTTP/1.0"
+            << "/a.html";
+        QTest::newRow("method and version follow, the target stays")
+            << QString() << int(TypeProxy | ChooseGet09) << QByteArray("GET /a.html\r\n\r\n")
+            << QByteArray() << "servera"
+            << "HEAD /a.html HTTP/1.0"
+            << "GET /a.html"
+            << "/a.html";
+    }
+
+    void editsDuringARunKeepItsServerAndTarget() {
+        QFETCH(QString, startProxy);
+        QFETCH(int, edits);
+        QFETCH(QByteArray, toServer);
+        QFETCH(QByteArray, toProxy);
+        QFETCH(QString, host);
+        QFETCH(QString, firstLine);
+        QFETCH(QString, sentLine);
+        QFETCH(QString, target);
+
+        ScriptedServer server(answer({"from the server"}));
+        ScriptedServer proxy(answer({"from the proxy"}));
+        const auto withPorts = [&](QString text) {
+            return text.replace(QStringLiteral("{A}"), QString::number(server.port()))
+                .replace(QStringLiteral("{B}"), QString::number(proxy.port()));
+        };
+        const auto setProxy = [&](const QString& address) {
+            form->lblServerClick(form->lblServer);
+            form->edtProxyUrl->setText(withPorts(address));
+            form->lblProxyClick(form->lblProxy);
+        };
+        // Every lookup waits until the edits are made.
+        std::atomic<bool> looking = false;
+        std::atomic<bool> release = false;
+        sockets::setHostResolver([&](std::string_view name) -> std::optional<sockets::Ipv4Address> {
+            looking = true;
+            while (!release)
+                std::this_thread::sleep_for(1ms);
+            if (name == "servera" || name == "proxyb")
+                return loopbackAddress();
+            return std::nullopt;
+        });
+        ExtraHeaders = "X-Extra: 1\r\n";
+        if (!startProxy.isEmpty())
+            setProxy(startProxy);
+        StageRecorder recorder(*form);
+        startRun(*form, "http://servera:" + std::to_string(server.port()) + "/a.html");
+        QTRY_VERIFY(looking);
+        if (edits & TypeProxy)
+            setProxy(QStringLiteral("proxyb:{B}"));
+        if (edits & EmptyProxy)
+            setProxy(QString());
+        if (edits & TypeUrl)
+            typeUrl(*form, "http://127.0.0.1:" + std::to_string(proxy.port()) + "/b.html");
+        if (edits & ChooseGet09) {
+            form->mnuGetClick(form->mnuGet);
+            form->mnu09Click(form->mnu09);
+        }
+        release = true;
         QVERIFY(waitForRunEnd(*form));
-        QCOMPARE(statusState(*form), QStringLiteral("完了"));
-        QCOMPARE(bytesOf(answerBytes()), QByteArray("first"));
-        QCOMPARE(first.connectionCount(), std::size_t{1});
-        QCOMPARE(second.connectionCount(), std::size_t{0});
+
+        const auto requestsTo = [](const ScriptedServer& peer) {
+            QByteArray all;
+            for (const std::string& request : peer.requests())
+                all += bytesOf(request);
+            return all;
+        };
+        QCOMPARE(requestsTo(server), withPorts(QString::fromLatin1(toServer)).toLatin1());
+        QCOMPARE(requestsTo(proxy), withPorts(QString::fromLatin1(toProxy)).toLatin1());
+        const Stages expected = {
+            {QStringLiteral("開始"), withPorts(firstLine)},
+            {QStringLiteral("接続"), host},
+            {QStringLiteral("要求"), withPorts(sentLine)},
+            {QStringLiteral("取得"), withPorts(target)},
+            {QStringLiteral("完了"), QString()},
+        };
+        QCOMPARE(recorder.seen(), expected);
     }
 };
 

@@ -26,24 +26,17 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// A thread whose body the case gives, started at once unless created suspended. It adds no
+// state of its own, so the thread's own destruction ends the body in time.
 class Probe final : public WorkerThread {
 public:
     using Body = std::function<void(Probe&)>;
-    explicit Probe(Body body, bool createSuspended = false) : body_(std::move(body)) {
+    explicit Probe(Body body, bool createSuspended = false)
+        : WorkerThread([this, body = std::move(body)] { body(*this); }) {
         if (!createSuspended)
             start();
     }
-    ~Probe() override {
-        abandon();
-        join();
-    }
     bool runOnWindow(const std::function<void()>& fn) { return Synchronize(fn); }
-
-protected:
-    void Execute() override { body_(*this); }
-
-private:
-    Body body_;
 };
 
 bool onWindowThread() {
@@ -311,6 +304,29 @@ private slots:
         QVERIFY(!secondRan);
         QVERIFY(!handlerRan);
         QVERIFY(probe.finished());
+    }
+
+    // A call the window's thread has begun runs to its end even when the thread is abandoned
+    // meanwhile, and the body waits for it: the call may use what lives on the body's stack.
+    void abandonWhileACallRunsWaitsForThatCall() {
+        std::atomic<int> outcome = -1; // 1: the call ran and ended before the body went on
+        std::atomic<bool> laterCallRan = true;
+        Probe probe(
+            [&](Probe& self) {
+                bool callEnded = false;
+                const bool ran = self.runOnWindow([&] {
+                    self.abandon();
+                    std::this_thread::sleep_for(50ms);
+                    callEnded = true;
+                });
+                outcome = ran && callEnded ? 1 : 0;
+                laterCallRan = self.runOnWindow([] {});
+            },
+            true);
+        probe.start();
+        probe.join();
+        QCOMPARE(outcome.load(), 1);
+        QVERIFY(!laterCallRan);
     }
 
     void abandonAfterTheBodyReturnedSkipsTheEndOfRunHandler() {

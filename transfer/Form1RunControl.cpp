@@ -131,13 +131,11 @@ void TForm1::FormClose(QObject* /*Sender*/) {
 }
 
 // A run still going must not report to the window being torn down: its socket is closed so a
-// blocked call fails, its pending and later reports are dropped, and it is waited for.
+// blocked call fails, and releasing the run drops its pending and later reports and waits for it.
 void TForm1::abandonRun() {
     if (!worker_)
         return;
     closeActiveSocket();
-    worker_->abandon();
-    worker_->join();
     worker_.reset();
 }
 

@@ -127,6 +127,32 @@ private:
     Entry* entry_ = nullptr;
 };
 
+// One send or receive on the non-blocking descriptor, made to block: tried again when a signal
+// cut it short, waited for while the system has no room or nothing to give, and failed at once
+// when the handle is closed or shut for that direction. Otherwise the system call's result.
+template <typename Attempt>
+ssize_t blockingTransfer(const Call& call, short events, bool (Call::*stopped)() const,
+                         Attempt attempt) {
+    for (;;) {
+        if ((call.*stopped)()) {
+            return fail(call.closed() ? ECANCELED : ESHUTDOWN);
+        }
+        const ssize_t result = attempt();
+        if (result >= 0) {
+            return result;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            return SocketError;
+        }
+        if (!call.waitFor(events)) {
+            return fail(ECANCELED);
+        }
+    }
+}
+
 SocketHandle nextHandle(const Registry& reg) {
     SocketHandle handle = reg.lastHandle;
     do {
@@ -282,26 +308,10 @@ int send(SocketHandle socket, const char* data, std::size_t length) {
     if (!call.valid()) {
         return fail(EBADF);
     }
-    const int wanted = clampedLength(length);
-    for (;;) {
-        if (call.sendStopped()) {
-            return fail(call.closed() ? ECANCELED : ESHUTDOWN);
-        }
-        const ssize_t sent =
-            ::send(call.fd(), data, static_cast<std::size_t>(wanted), MSG_NOSIGNAL);
-        if (sent >= 0) {
-            return static_cast<int>(sent);
-        }
-        if (errno == EINTR) {
-            continue;
-        }
-        if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            return SocketError;
-        }
-        if (!call.waitFor(POLLOUT)) {
-            return fail(ECANCELED);
-        }
-    }
+    const auto wanted = static_cast<std::size_t>(clampedLength(length));
+    return static_cast<int>(blockingTransfer(call, POLLOUT, &Call::sendStopped, [&] {
+        return ::send(call.fd(), data, wanted, MSG_NOSIGNAL);
+    }));
 }
 
 int receive(SocketHandle socket, char* buffer, std::size_t length) {
@@ -309,29 +319,14 @@ int receive(SocketHandle socket, char* buffer, std::size_t length) {
     if (!call.valid()) {
         return fail(EBADF);
     }
-    const int wanted = clampedLength(length);
-    for (;;) {
-        if (call.receiveStopped()) {
-            return fail(call.closed() ? ECANCELED : ESHUTDOWN);
-        }
-        const ssize_t received = ::recv(call.fd(), buffer, static_cast<std::size_t>(wanted), 0);
-        if (received > 0) {
-            return static_cast<int>(received);
-        }
-        if (received == 0) {
-            // Our own shutdown also ends the stream; that is not the peer closing.
-            return call.receiveStopped() ? fail(ESHUTDOWN) : 0;
-        }
-        if (errno == EINTR) {
-            continue;
-        }
-        if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            return SocketError;
-        }
-        if (!call.waitFor(POLLIN)) {
-            return fail(ECANCELED);
-        }
+    const auto wanted = static_cast<std::size_t>(clampedLength(length));
+    const ssize_t received = blockingTransfer(call, POLLIN, &Call::receiveStopped,
+                                              [&] { return ::recv(call.fd(), buffer, wanted, 0); });
+    // Our own shutdown also ends the stream; that is not the peer closing.
+    if (received == 0 && call.receiveStopped()) {
+        return fail(ESHUTDOWN);
     }
+    return static_cast<int>(received);
 }
 
 int shutdown(SocketHandle socket, int how) {

@@ -27,11 +27,6 @@ struct Abandoned {};
 
 constexpr std::uint16_t SocketLibraryVersion = 0x0101;
 
-// Ends of a run beyond the steps of the exchange itself.
-constexpr std::int32_t AnswerLimitStage = 14;
-constexpr std::int32_t OutOfMemoryStage = 15;
-constexpr std::int32_t UnexpectedFailureStage = 16;
-
 std::size_t& answerLimitInForce() {
     static std::size_t limit = AnswerLimit;
     return limit;
@@ -52,62 +47,57 @@ struct StageTexts {
 };
 
 // The two status texts of each stage; any other code shows nothing.
-StageTexts stageTexts(std::int32_t stage) {
+StageTexts stageTexts(std::int32_t code) {
     const QString error = QStringLiteral("エラー");
-    switch (stage) {
-    case 1:
+    switch (static_cast<RunStage>(code)) {
+    case RunStage::Start:
         return {QStringLiteral("開始"), {}, DetailSource::RequestLine};
-    case 2:
+    case RunStage::StartupFailed:
         return {error, QStringLiteral("WinSock初期化失敗")};
-    case 3:
+    case RunStage::SocketFailed:
         return {error, QStringLiteral("Socket作成失敗")};
-    case 4:
+    case RunStage::LookupFailed:
         return {error, QStringLiteral("ホストアドレス取得失敗")};
-    case 5:
+    case RunStage::Connecting:
         return {QStringLiteral("接続"), {}, DetailSource::Host};
-    case 6:
+    case RunStage::BindFailed:
         return {error, QStringLiteral("bind失敗")};
-    case 7:
+    case RunStage::ConnectFailed:
         return {error, QStringLiteral("サーバへの接続失敗")};
-    case 8:
+    case RunStage::Request:
         return {QStringLiteral("要求"), {}, DetailSource::RequestLine};
-    case 9:
+    case RunStage::SendFailed:
         return {error, QStringLiteral("サーバへの送信失敗")};
-    case 10:
+    case RunStage::Receiving:
         return {QStringLiteral("取得"), {}, DetailSource::Target};
-    case 11:
+    case RunStage::Cancelled:
         return {QStringLiteral("中止"), QStringLiteral("サーバからの受信中断")};
-    case 12:
+    case RunStage::ReceiveFailed:
         return {error, QStringLiteral("サーバからの受信失敗")};
-    case 13:
+    case RunStage::Done:
         return {QStringLiteral("完了"), {}};
-    case AnswerLimitStage:
+    case RunStage::AnswerTooLarge:
         return {error, QStringLiteral("受信データ量が上限を超過")};
-    case OutOfMemoryStage:
+    case RunStage::OutOfMemory:
         return {error, QStringLiteral("メモリ不足")};
-    case UnexpectedFailureStage:
+    case RunStage::UnexpectedFailure:
         return {error, QStringLiteral("内部処理失敗")};
-    default:
-        return {};
     }
+    return {};
 }
 
 } // namespace
 
 TSockThread::TSockThread(bool createSuspended)
-    : form_(Form1), host_(ServerHost), port_(ServerPort), answerLimit_(answerLimitInForce()),
-      answerMemory_(answerMemoryInForce()) {
+    : form_(Form1), host_(ServerHost), port_(ServerPort), target_(RequestTarget),
+      withRequestLine_(!form_->edtRequest->text().isEmpty()), answerLimit_(answerLimitInForce()),
+      answerMemory_(answerMemoryInForce()), thread_([this] { Execute(); }) {
     // Until the body stores its own socket, a cancel must not reach an earlier run's handle.
     ActiveSocket = InvalidSocket;
-    setOnTerminate(
+    thread_.setOnTerminate(
         [form = form_] { toolkit::guarded([form] { form->TSockThreadTerminate(nullptr); }); });
     if (!createSuspended)
-        start();
-}
-
-TSockThread::~TSockThread() {
-    abandon();
-    join();
+        thread_.start();
 }
 
 void TSockThread::setAnswerLimit(std::size_t bytes) {
@@ -127,17 +117,17 @@ void TSockThread::Execute() {
         if (libraryStarted_)
             sockets::cleanup();
     } catch (const std::bad_alloc&) {
-        failUnexpectedly(OutOfMemoryStage);
+        failUnexpectedly(RunStage::OutOfMemory);
     } catch (const std::length_error&) {
-        failUnexpectedly(OutOfMemoryStage);
+        failUnexpectedly(RunStage::OutOfMemory);
     } catch (...) {
-        failUnexpectedly(UnexpectedFailureStage);
+        failUnexpectedly(RunStage::UnexpectedFailure);
     }
 }
 
 // A failure no step foresees still ends the run with the texts of its outcome, and the
 // connection closed like after any failure.
-void TSockThread::failUnexpectedly(std::int32_t stage) {
+void TSockThread::failUnexpectedly(RunStage stage) {
     sockets::shutdown(socket_, sockets::ShutdownBoth);
     sockets::close(socket_);
     if (libraryStarted_)
@@ -150,25 +140,25 @@ void TSockThread::failUnexpectedly(std::int32_t stage) {
 }
 
 void TSockThread::transfer() {
-    report(1);
+    report(RunStage::Start);
     // The last answer goes first: its memory is given back here, not on the window's thread.
     ResultText.reset();
     ResultText = std::make_shared<TextStore>();
     libraryStarted_ = true;
     if (sockets::startup(SocketLibraryVersion) != 0) {
-        report(2);
+        report(RunStage::StartupFailed);
         return exitC();
     }
     socket_ = sockets::createStream();
     ActiveSocket = socket_;
     if (socket_ == InvalidSocket) {
-        report(3);
+        report(RunStage::SocketFailed);
         return exitC();
     }
     // A cancel made before the socket existed had nothing to close: it ends the run here.
     onWindow(&TSockThread::CheckCancel);
     if (Stage != 0) {
-        report(11);
+        report(RunStage::Cancelled);
         return exitB();
     }
 
@@ -176,7 +166,7 @@ void TSockThread::transfer() {
     if (address == sockets::NoAddress) {
         const std::optional<sockets::Ipv4Address> found = sockets::lookupHost(host_);
         if (!found) {
-            report(4);
+            report(RunStage::LookupFailed);
             return exitB();
         }
         address = *found;
@@ -191,34 +181,34 @@ void TSockThread::transfer() {
     local.sin_addr.s_addr = 0;
 
     if (sockets::bind(socket_, local) == sockets::SocketError) {
-        report(6);
+        report(RunStage::BindFailed);
         return exitB();
     }
-    report(5);
+    report(RunStage::Connecting);
     if (sockets::connect(socket_, remote) == sockets::SocketError) {
-        report(7);
+        report(RunStage::ConnectFailed);
         return exitB();
     }
-    report(8);
+    report(RunStage::Request);
     onWindow(&TSockThread::MakeRequest);
     if (!sendRequest()) {
-        report(9);
+        report(RunStage::SendFailed);
         return exitA();
     }
-    report(10);
+    report(RunStage::Receiving);
     for (;;) {
         const int received = sockets::receive(socket_, RecvBuf.data(), RecvBuf.size());
         if (received == sockets::SocketError) {
             onWindow(&TSockThread::CheckCancel);
             if (Stage != 0) {
-                report(11);
+                report(RunStage::Cancelled);
                 return exitC(); // the cancel has closed the socket already
             }
-            report(12);
+            report(RunStage::ReceiveFailed);
             return exitA();
         }
         if (received == 0) {
-            report(13);
+            report(RunStage::Done);
             return exitA();
         }
         // Beyond the limit nothing more is taken: the run ends with the bytes that fit.
@@ -232,7 +222,7 @@ void TSockThread::transfer() {
         if (chunkLength_ > 0)
             onWindow(&TSockThread::ShowChunk);
         if (chunkLength_ < arrived) {
-            report(AnswerLimitStage);
+            report(RunStage::AnswerTooLarge);
             return exitA();
         }
     }
@@ -265,13 +255,13 @@ void TSockThread::exitC() {
     sockets::cleanup();
 }
 
-void TSockThread::report(std::int32_t stage) {
-    Stage = stage;
+void TSockThread::report(RunStage stage) {
+    Stage = static_cast<std::int32_t>(stage);
     onWindow(&TSockThread::ShowStage);
 }
 
 void TSockThread::onWindow(void (TSockThread::*operation)()) {
-    if (!Synchronize([this, operation] { (this->*operation)(); }))
+    if (!thread_.Synchronize([this, operation] { (this->*operation)(); }))
         throw Abandoned{};
 }
 
@@ -280,13 +270,13 @@ void TSockThread::ShowStage() {
     QString detail = texts.detail;
     switch (texts.source) {
     case DetailSource::RequestLine:
-        detail = form_->edtRequest->text();
+        detail = toolkit::qs(requestLine());
         break;
     case DetailSource::Host:
         detail = toolkit::qs(host_);
         break;
     case DetailSource::Target:
-        detail = toolkit::qs(RequestTarget);
+        detail = toolkit::qs(target_);
         break;
     case DetailSource::Fixed:
         break;
@@ -297,8 +287,13 @@ void TSockThread::ShowStage() {
     form_->repaint();
 }
 
+// The run's own target, with the method and version chosen now.
+ByteText TSockThread::requestLine() const {
+    return form_->requestLineFor(target_, withRequestLine_);
+}
+
 void TSockThread::MakeRequest() {
-    SendText = toolkit::text(form_->edtRequest);
+    SendText = requestLine();
     SendText += "\r\n";
     if (form_->rgrVersion->itemIndex() != 0)
         SendText += ExtraHeaders;

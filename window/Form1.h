@@ -3,11 +3,13 @@
 // The program's only window. Its handlers live beside their subsystem:
 // request/Form1Request.cpp, transfer/Form1RunControl.cpp and window/Form1*.cpp.
 
+#include "window/ByteText.h"
 #include "window/toolkit/BackgroundJob.h"
 
 #include <QColor>
 #include <QMainWindow>
 #include <memory>
+#include <string_view>
 
 class ByteView;
 class ClickLabel;
@@ -120,6 +122,9 @@ public:
     void mnu09Click(QObject* Sender);
     void mnu10Click(QObject* Sender);
     void lblRequestDblClick(QObject* Sender);
+    // The request line for `target` with the method, version and flag chosen now; empty when
+    // serverPresent is false.
+    ByteText requestLineFor(std::string_view target, bool serverPresent) const;
 
     // Run control.
     void btnExecClick(QObject* Sender);

@@ -16,8 +16,9 @@
 #include <unistd.h>
 #include <utility>
 
-WorkerThread::WorkerThread()
-    : windowThread_(std::this_thread::get_id()), wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+WorkerThread::WorkerThread(std::function<void()> body)
+    : body_(std::move(body)), windowThread_(std::this_thread::get_id()),
+      wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
     if (wakeFd_ < 0)
         throw std::runtime_error(std::string("eventfd: ") + std::strerror(errno));
     wakeNotifier_ = std::make_unique<QSocketNotifier>(wakeFd_, QSocketNotifier::Read);
@@ -185,7 +186,7 @@ bool WorkerThread::runOnWindowThread(const std::function<void()>& fn, bool ownTu
 
 void WorkerThread::run() {
     try {
-        Execute();
+        body_();
     } catch (...) {
         // A body that fails ends its run as if it had returned.
     }

@@ -27,21 +27,26 @@ class QSocketNotifier;
 
 class WorkerThread {
 public:
+    // Create on the window's thread: run-and-wait calls are delivered to the creating thread.
+    // The body runs on the thread once start() is called. An owner whose body uses the owner's
+    // other members declares this object after them: it is then destroyed first, and its
+    // destruction ends the body before those members go.
+    explicit WorkerThread(std::function<void()> body);
     WorkerThread(const WorkerThread&) = delete;
     WorkerThread& operator=(const WorkerThread&) = delete;
     // Abandons and joins a body that is still running.
-    virtual ~WorkerThread();
+    ~WorkerThread();
 
     // Run on the window's thread once the body has returned, unless abandoned by then.
     // Attach it before start().
     void setOnTerminate(std::function<void()> handler);
 
-    // Starts the body. A class that starts on creation calls this as the last step of its
-    // constructor: the body is a virtual call and must not meet a half-built object.
+    // Starts the body; once started, a second call does nothing.
     void start();
 
     // For the window when it goes away: a pending run-and-wait call and every later one return
-    // at once without running, and the end-of-run handler is not run.
+    // at once without running, and the end-of-run handler is not run. A call the window's
+    // thread has begun still runs to its end, and the body waits for it.
     void abandon();
     bool isAbandoned() const;
 
@@ -52,14 +57,8 @@ public:
     // The body has returned and the end-of-run handler is done (or will never run).
     bool finished() const;
 
-protected:
-    // Create on the window's thread: run-and-wait calls are delivered to the creating thread.
-    WorkerThread();
-
-    virtual void Execute() = 0;
-
-    // Runs fn on the window's thread and waits for it. False, without running fn, once the
-    // object has been abandoned. A failure of fn is thrown again here.
+    // For the body: runs fn on the window's thread and waits for it. False, without running
+    // fn, once the object has been abandoned. A failure of fn is thrown again here.
     bool Synchronize(const std::function<void()>& fn);
 
 private:
@@ -87,6 +86,7 @@ private:
     bool serving_ = false;
     ProcessorCrowding crowding_;
 
+    std::function<void()> body_;
     std::function<void()> onTerminate_;
     std::thread::id windowThread_;
     int wakeFd_ = -1;
