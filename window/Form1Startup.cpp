@@ -67,8 +67,7 @@ void TForm1::buildWindow() {
 }
 
 void TForm1::FormCreate(QObject* /*Sender*/) {
-    const std::optional<QString> file = chosenSettingsFile();
-    const Settings settings = file ? parseSettings(readSettingsFile(*file)) : Settings{};
+    const Settings settings = parseSettings(settingsFileBytes());
 
     addToHistory(cboUrl, settings.urls);
 
