@@ -3,6 +3,7 @@
 // the proxy field and the displays, the titles of the four dialogs and the dialog buttons.
 
 #include "window/Form1.h"
+#include "window/toolkit/FontColourDialog.h"
 #include "window/toolkit/QtTranslations.h"
 
 #include <QAction>
@@ -10,7 +11,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QFontDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>

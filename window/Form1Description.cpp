@@ -7,6 +7,7 @@
 #include "window/toolkit/ByteView.h"
 #include "window/toolkit/ClickLabel.h"
 #include "window/toolkit/ClientArea.h"
+#include "window/toolkit/FontColourDialog.h"
 #include "window/toolkit/Fonts.h"
 #include "window/toolkit/ImageList.h"
 #include "window/toolkit/MenuKeyboard.h"
@@ -21,7 +22,6 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QFontDialog>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -271,8 +271,7 @@ void TForm1::createComponents() {
     SaveDialog1->setNameFilter(allFilesFilter);
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    FontDialog1 = new QFontDialog(fonts::fixedPitchDialogFont(), this);
-    FontDialog1->setOption(QFontDialog::DontUseNativeDialog);
+    FontDialog1 = new FontColourDialog(fonts::fixedPitchDialogFont(), this);
     ColorDialog1 = new QColorDialog(Qt::black, this);
     ColorDialog1->setOption(QColorDialog::DontUseNativeDialog);
 
