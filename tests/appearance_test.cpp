@@ -404,7 +404,6 @@ private slots:
         form->setPalette(dark);
         const QList<QColor> before = textColours(QPalette::Active);
         QCOMPARE(before.first(), QColor(0xfcfcfc));
-        QColor shown;
         chooseFont(chosenFont());
         form->Font1Click(form->Font1);
         QCOMPARE(textColours(QPalette::Active), before);

@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <stdexcept>
 #include <string>
 #include <sys/types.h>
@@ -31,6 +33,9 @@ public:
         // Back to root first: only root may take its group back.
         if (::seteuid(0) != 0 || ::setegid(savedGroup_) != 0)
             std::terminate();
+        // A change of user made the process undumpable, which would keep debuggers and the
+        // leak checker's tracer out of it.
+        ::prctl(PR_SET_DUMPABLE, 1);
     }
     ActingAsNobody(const ActingAsNobody&) = delete;
     ActingAsNobody& operator=(const ActingAsNobody&) = delete;
