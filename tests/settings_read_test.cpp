@@ -85,8 +85,8 @@ private slots:
             s.width = 600;
         });
 
-        QTest::newRow("ordinary file") << Kind::Text << QByteArray("url=a\nwidth=600\n") << read
-                                       << widthAndUrl;
+        QTest::newRow("ordinary file")
+            << Kind::Text << QByteArray("url=a\nwidth=600\n") << read << widthAndUrl;
         QTest::newRow("missing") << Kind::Missing << QByteArray() << absent << none;
         QTest::newRow("no read permission")
             << Kind::NoReadPermission << QByteArray("url=a\nwidth=600\n") << absent << none;
@@ -106,8 +106,7 @@ private slots:
         // One byte more, and the line cut there is dropped: never "width=60".
         QTest::newRow("line cut at the limit")
             << Kind::Text
-            << "url=a\n" + filler(qsizetype(settingsReadLimit) - 6 - lastLine.size() + 1) +
-                   lastLine
+            << "url=a\n" + filler(qsizetype(settingsReadLimit) - 6 - lastLine.size() + 1) + lastLine
             << read << with([](Settings& s) { s.urls = {"http://a"}; });
         // A CR at the limit ends its line even though its LF lies beyond.
         QTest::newRow("CR LF across the limit")

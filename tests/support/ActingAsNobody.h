@@ -8,9 +8,9 @@
 #include <cstring>
 #include <exception>
 #include <pwd.h>
-#include <sys/prctl.h>
 #include <stdexcept>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <unistd.h>
 

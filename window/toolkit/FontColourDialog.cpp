@@ -90,7 +90,8 @@ void FontColourDialog::showColour(int index, bool picked) {
     // The sample shows the text in the colour once one is picked.
     if (auto* sample = findChild<QLineEdit*>(QStringLiteral("qt_fontDialog_sampleEdit"))) {
         QPalette colours = sample->palette();
-        colours.setColor(QPalette::Text, picked ? currentColour() : palette().color(QPalette::Text));
+        colours.setColor(QPalette::Text,
+                         picked ? currentColour() : palette().color(QPalette::Text));
         sample->setPalette(colours);
     }
 }
