@@ -3,18 +3,22 @@
 // driven as a user would.
 
 #include "support/ModalDriver.h"
+#include "support/ViewBytes.h"
 #include "window/Form1.h"
 #include "window/toolkit/ByteView.h"
 #include "window/toolkit/ClickLabel.h"
+#include "window/toolkit/FontColourDialog.h"
 #include "window/toolkit/ShellOpen.h"
 #include "window/toolkit/Toolkit.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFontDatabase>
-#include <QFontDialog>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -83,13 +87,38 @@ class AppearanceTest : public QObject {
     // The next font dialog confirms `font`; `shown` receives the font it started with.
     void chooseFont(const QFont& font, QFont* shown = nullptr) {
         dialogs->expect([font, shown](QWidget* modal) {
-            auto* dialog = qobject_cast<QFontDialog*>(modal);
+            auto* dialog = qobject_cast<FontColourDialog*>(modal);
             QVERIFY(dialog);
             if (shown)
                 *shown = dialog->currentFont();
             dialog->setCurrentFont(font);
             acceptQueued(dialog);
         });
+    }
+
+    // The next font dialog confirms its font as it is, with `colour` picked in it.
+    void chooseTextColour(const QColor& colour, QColor* shown = nullptr) {
+        dialogs->expect([colour, shown](QWidget* modal) {
+            auto* dialog = qobject_cast<FontColourDialog*>(modal);
+            QVERIFY(dialog);
+            if (shown)
+                *shown = dialog->currentColour();
+            dialog->setCurrentColour(colour);
+            QCOMPARE(dialog->currentColour(), colour);
+            acceptQueued(dialog);
+        });
+    }
+
+    QList<QColor> textColours(QPalette::ColorGroup group) const {
+        QList<QColor> colours;
+        for (QWidget* w : textControls())
+            colours << w->palette().color(group, QPalette::Text);
+        return colours;
+    }
+
+    void checkTextColour(const QColor& wanted) {
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            QCOMPARE(textColours(group), QList<QColor>(textControls().size(), wanted));
     }
 
     void chooseColor(const QColor& color, QColor* shown = nullptr) {
@@ -155,7 +184,7 @@ private slots:
         QVERIFY(isFixedPitch(form->edtRequest->font()));
         QFont shown;
         dialogs->expect([&shown](QWidget* modal) {
-            auto* dialog = qobject_cast<QFontDialog*>(modal);
+            auto* dialog = qobject_cast<FontColourDialog*>(modal);
             QVERIFY(dialog);
             shown = dialog->currentFont();
             acceptQueued(dialog); // OK without a change
@@ -183,7 +212,7 @@ private slots:
         for (QWidget* w : textControls())
             before << w->font();
         dialogs->expect([&shown](QWidget* modal) {
-            auto* dialog = qobject_cast<QFontDialog*>(modal);
+            auto* dialog = qobject_cast<FontColourDialog*>(modal);
             QVERIFY(dialog);
             shown = dialog->currentFont();
             QFont browsed = dialog->currentFont();
@@ -265,6 +294,168 @@ private slots:
         chooseColor(Qt::blue, &shown);
         form->Color1Click(form->Color1);
         QCOMPARE(shown, wanted);
+    }
+
+    // The colour list sits with underline and strike-out, as the platform's font dialog has
+    // it, and gives its colour when a user picks one with the keyboard.
+    void fontDialogOffersTheBasicColoursAmongItsEffects() {
+        QStringList names;
+        QList<QColor> colours;
+        QString caption;
+        dialogs->expect([&](QWidget* modal) {
+            auto* dialog = qobject_cast<FontColourDialog*>(modal);
+            QVERIFY(dialog);
+            QGroupBox* effects = nullptr;
+            for (QGroupBox* group : dialog->findChildren<QGroupBox*>())
+                if (group->findChild<QCheckBox*>())
+                    effects = group;
+            QVERIFY(effects);
+            const QList<QComboBox*> boxes = effects->findChildren<QComboBox*>();
+            QCOMPARE(boxes.size(), 1);
+            QComboBox* list = boxes.first();
+            for (int i = 0; i < list->count(); ++i) {
+                names << list->itemText(i);
+                colours << list->itemData(i).value<QColor>();
+            }
+            for (QLabel* label : effects->findChildren<QLabel*>())
+                if (label->buddy() == list)
+                    caption = label->text();
+            QCOMPARE(list->currentIndex(), 0);
+            // Down twice from black, then the last with End: white.
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, Qt::Key_Down);
+            QCOMPARE(dialog->currentColour(), QColor(0x008000));
+            QTest::keyClick(list, Qt::Key_End);
+            acceptQueued(dialog);
+        });
+        form->Font1Click(form->Font1);
+
+        QCOMPARE(caption, QStringLiteral("色(&C):"));
+        QCOMPARE(names, QStringList({"黒", "栗色", "緑", "オリーブ", "紺", "紫", "青緑", "灰色",
+                                     "銀色", "赤", "黄緑", "黄", "青", "赤紫", "水色", "白"}));
+        const QList<QRgb> rgb = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                 0x008080, 0x808080, 0xC0C0C0, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+        QCOMPARE(colours.size(), rgb.size());
+        for (qsizetype i = 0; i < rgb.size(); ++i)
+            QCOMPARE(colours.at(i), QColor(rgb.at(i)));
+        checkTextColour(Qt::white);
+    }
+
+    void fontColourIsTheTextColourOfTheTextControls() {
+        QList<QPalette> othersBefore;
+        for (QWidget* w : otherControls())
+            othersBefore << w->palette();
+        QList<QColor> backgroundBefore;
+        for (QWidget* w : textControls())
+            backgroundBefore << w->palette().color(QPalette::Base);
+
+        chooseTextColour(QColor(0x800000));
+        form->Font1Click(form->Font1);
+
+        checkTextColour(QColor(0x800000));
+        for (qsizetype i = 0; i < textControls().size(); ++i)
+            QCOMPARE(textControls().at(i)->palette().color(QPalette::Base), backgroundBefore.at(i));
+        for (qsizetype i = 0; i < othersBefore.size(); ++i)
+            QCOMPARE(otherControls().at(i)->palette(), othersBefore.at(i));
+        // Greyed text stays the theme's, so a disabled box still looks disabled.
+        QCOMPARE(form->cboUrl->palette().color(QPalette::Disabled, QPalette::Text),
+                 form->palette().color(QPalette::Disabled, QPalette::Text));
+    }
+
+    // A text colour of the user's is kept on any background of the user's, even where the
+    // theme's text would be replaced for contrast; and the font alone leaves the theme's.
+    void chosenColoursCombine_data() {
+        QTest::addColumn<bool>("backgroundFirst");
+        QTest::newRow("background, then text colour") << true;
+        QTest::newRow("text colour, then background") << false;
+    }
+    void chosenColoursCombine() {
+        QFETCH(bool, backgroundFirst);
+        const QColor background(Qt::black);
+        const QColor text(0x000080); // navy on black: the user's choice, not the contrast rule's
+        if (backgroundFirst) {
+            chooseColor(background);
+            form->Color1Click(form->Color1);
+            checkTextColour(Qt::white);
+        }
+        chooseTextColour(text);
+        form->Font1Click(form->Font1);
+        if (!backgroundFirst) {
+            chooseColor(background);
+            form->Color1Click(form->Color1);
+        }
+        checkTextColour(text);
+        for (QWidget* w : textControls())
+            QCOMPARE(w->palette().color(QPalette::Base), background);
+
+        // A font confirmed later without touching the colour keeps the colour chosen before.
+        chooseFont(chosenFont());
+        form->Font1Click(form->Font1);
+        checkTextColour(text);
+    }
+
+    void fontAloneKeepsTheThemesTextColour() {
+        // A dark theme: the form's black would vanish on it.
+        QPalette dark = form->palette();
+        dark.setColor(QPalette::Base, QColor(0x1b1e20));
+        dark.setColor(QPalette::Text, QColor(0xfcfcfc));
+        form->setPalette(dark);
+        const QList<QColor> before = textColours(QPalette::Active);
+        QCOMPARE(before.first(), QColor(0xfcfcfc));
+        chooseFont(chosenFont());
+        form->Font1Click(form->Font1);
+        QCOMPARE(textColours(QPalette::Active), before);
+    }
+
+    void cancelledTextColourIsNotRemembered() {
+        chooseTextColour(Qt::red);
+        form->Font1Click(form->Font1);
+        form->New1Click(form->New1);
+
+        QColor shown;
+        dialogs->expect([&shown](QWidget* modal) {
+            auto* dialog = qobject_cast<FontColourDialog*>(modal);
+            QVERIFY(dialog);
+            shown = dialog->currentColour();
+            dialog->setCurrentColour(Qt::blue);
+            rejectQueued(dialog);
+        });
+        form->Font1Click(form->Font1);
+        QCOMPARE(shown, QColor(Qt::red));
+        checkTextColour(Qt::red);
+
+        chooseTextColour(Qt::yellow, &shown);
+        form->Font1Click(form->Font1);
+        QCOMPARE(shown, QColor(Qt::red));
+        checkTextColour(Qt::yellow);
+    }
+
+    void textColourShowsOnScreen() {
+        form->cboUrl->setEditText(QStringLiteral("http://server.example/page.html"));
+        form->cboUrlChange(form->cboUrl);
+        setDocumentBytes(*form->redResult, "HTTP/1.0 200 OK");
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const auto reddish = [](QWidget* w) {
+            const QImage image = w->grab().toImage();
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    count += c.red() > 180 && c.green() < 90 && c.blue() < 90;
+                }
+            return count;
+        };
+        const QList<QWidget*> shown = {form->cboUrl, form->edtServer, form->edtRequest,
+                                       form->redResult->viewport()};
+        for (QWidget* w : shown)
+            QCOMPARE(reddish(w), 0);
+        chooseTextColour(Qt::red);
+        form->Font1Click(form->Font1);
+        for (QWidget* w : shown)
+            QVERIFY2(reddish(w) > 10, qPrintable(w->objectName()));
     }
 
     void aboutShowsNameVersionAndDescription() {

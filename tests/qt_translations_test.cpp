@@ -4,6 +4,7 @@
 
 #include "window/Form1.h"
 #include "window/toolkit/FileDialog.h"
+#include "window/toolkit/FontColourDialog.h"
 #include "window/toolkit/QtTranslations.h"
 
 #include <QAction>
@@ -11,7 +12,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QFontDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>

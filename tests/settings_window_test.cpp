@@ -2,6 +2,7 @@
 // The settings file applied to a real window: at start-up and again as New does it.
 // The file lies beside the test executable, where the program looks for its own.
 
+#include "support/ActingAsNobody.h"
 #include "support/SampleSettings.h"
 #include "window/Form1.h"
 #include "window/Settings.h"
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -67,7 +69,7 @@ QByteArray noise(qsizetype size) {
     return bytes;
 }
 
-enum class Unreadable { Directory, Fifo, OverSizeLimit, HugeBinary };
+enum class Unreadable { Directory, Fifo, NoReadPermission, SymlinkLoop, Huge, HugeBinary };
 enum class Placement { Exact, Centred, InsideScreen };
 
 } // namespace
@@ -154,26 +156,45 @@ private slots:
         checkDefaults();
     }
 
-    void unreadableFileIsReported_data() {
+    // Neither at start nor on New does a settings file that cannot be read bring an error
+    // box: every key counts as absent. Of a huge file only the start is read, in bounded time.
+    void unreadableFileIsNoError_data() {
         QTest::addColumn<Unreadable>("kind");
         QTest::newRow("directory") << Unreadable::Directory;
         QTest::newRow("named pipe without writer") << Unreadable::Fifo;
-        QTest::newRow("over a megabyte of settings") << Unreadable::OverSizeLimit;
+        QTest::newRow("no read permission") << Unreadable::NoReadPermission;
+        QTest::newRow("link to itself") << Unreadable::SymlinkLoop;
+        QTest::newRow("100 MB, settings at both ends") << Unreadable::Huge;
         QTest::newRow("huge binary file") << Unreadable::HugeBinary;
     }
-    void unreadableFileIsReported() {
+    void unreadableFileIsNoError() {
         QFETCH(Unreadable, kind);
         const QString path = settingsPath();
+        const QByteArray localPath = QFile::encodeName(path);
         switch (kind) {
         case Unreadable::Directory:
             QVERIFY(QDir().mkdir(path));
             break;
         case Unreadable::Fifo:
-            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            QCOMPARE(::mkfifo(localPath.constData(), 0600), 0);
             break;
-        case Unreadable::OverSizeLimit:
-            writeSettings(QByteArray("url=a\n").repeated(1024 * 1024 / 6 + 1));
+        case Unreadable::NoReadPermission:
+            writeSettings("width=600\nurl=a\n");
+            QCOMPARE(::chmod(localPath.constData(), 0), 0);
             break;
+        case Unreadable::SymlinkLoop:
+            QCOMPARE(::symlink(localPath.constData(), localPath.constData()), 0);
+            break;
+        case Unreadable::Huge: {
+            writeSettings("width=600\n");
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::Append));
+            const QByteArray lines = QByteArray(63, 'x').append('\n').repeated(16 * 1024);
+            for (qint64 written = 0; written < 100'000'000; written += lines.size())
+                QCOMPARE(file.write(lines), lines.size());
+            QVERIFY(file.write("height=400\nurl=end\n") > 0);
+            break;
+        }
         case Unreadable::HugeBinary: {
             writeSettings(noise(4096) + QByteArray(1, '\0'));
             QFile file(path);
@@ -181,18 +202,46 @@ private slots:
             break;
         }
         }
+        // Root reads whatever the mode says; as "nobody" the mode counts.
+        std::optional<ActingAsNobody> nobody;
+        if (kind == Unreadable::NoReadPermission)
+            nobody.emplace();
+
         QElapsedTimer timer;
         timer.start();
         build();
-        QVERIFY(timer.elapsed() < 10000);
+        QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(errorBoxes, (QList<QPair<QString, QString>>()));
+        QCOMPARE(Form1, form.get());
+        const auto checkApplied = [&] {
+            if (kind == Unreadable::Huge) {
+                QCOMPARE(form->frameGeometry().width(), 600);
+                QCOMPARE(form->clientHeight(), 242);
+                QCOMPARE(form->cboUrl->count(), 0);
+            } else if (kind != Unreadable::HugeBinary) {
+                checkDefaults();
+            }
+        };
+        checkApplied();
+        showAndWait();
+
+        timer.start();
+        form->New1->trigger();
+        QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(errorBoxes, (QList<QPair<QString, QString>>()));
+        checkApplied();
+    }
+
+    // Reading that fails after the file opened is still an error of the start.
+    void failedReadIsReported() {
+        // A regular file to look at, whose first byte is memory no one has mapped.
+        QCOMPARE(::symlink("/proc/self/mem", QFile::encodeName(settingsPath()).constData()), 0);
+        build();
         QCOMPARE(errorBoxes.size(), 1);
         QCOMPARE(errorBoxes[0].first, QStringLiteral("Vostrelline"));
         QCOMPARE(programText(errorBoxes[0].second),
-                 programText(QStringLiteral("ﾌｧｲﾙ %1 は開けません.").arg(path)));
-        // Start-up went on with the window as far as it was built.
+                 programText(QStringLiteral("ﾌｧｲﾙ %1 は開けません.").arg(settingsPath())));
         QCOMPARE(Form1, form.get());
-        checkDefaults();
-        showAndWait();
         checkDefaults();
     }
 
@@ -443,14 +492,17 @@ private slots:
                  QStringList({"http://beside", "http://ユーザ", "http://system"}));
         QCOMPARE(errorBoxes.size(), 0);
 
-        // The user's file that is there but cannot be read is reported, not passed over.
+        // A file that cannot be read counts as not there: the next place's is read.
         removeSettings();
+        QVERIFY(QDir().mkdir(settingsPath()));
         QVERIFY(
             QFile::remove(folders.filePath(QStringLiteral("user/vostrelline/vostrelline.ini"))));
         QVERIFY(QDir().mkdir(folders.filePath(QStringLiteral("user/vostrelline/vostrelline.ini"))));
-        toolkit::guarded([this] { form->FormCreate(form.get()); });
-        QCOMPARE(errorBoxes.size(), 1);
-        QVERIFY(errorBoxes[0].second.contains(QStringLiteral("user/vostrelline/vostrelline.ini")));
+        write(QStringLiteral("sys"), "url=again\n");
+        form->New1->trigger();
+        QCOMPARE(items(form->cboUrl),
+                 QStringList({"http://again", "http://beside", "http://ユーザ", "http://system"}));
+        QCOMPARE(errorBoxes.size(), 0);
     }
 
     void appliedAgainAsNewDoes() {

@@ -19,11 +19,11 @@ class PanelStatusBar;
 class RadioGroup;
 class ResizePanel;
 class ClientArea;
+class FontColourDialog;
 class TSockThread;
 class QAction;
 class QColorDialog;
 class QComboBox;
-class QFontDialog;
 class QFrame;
 class QLineEdit;
 class QMenu;
@@ -71,7 +71,7 @@ public:
     FileDialog* SaveDialog1;
     QMenu* Option1;
     QAction* Font1;
-    QFontDialog* FontDialog1;
+    FontColourDialog* FontDialog1;
     QAction* Color1;
     QColorDialog* ColorDialog1;
     FileDialog* OpenDialog1;
@@ -208,7 +208,7 @@ private:
     void applyWantedWindowSize();
     QSize frameThickness() const;
     void keepOnSomeScreen();
-    void showChosenBackground();
+    void showChosenColours();
 
     ClientArea* client_;
     // Centred on the screen when first shown, unless the settings file placed the window.
@@ -220,8 +220,10 @@ private:
     // The whole-window size from the settings file (-1 where none is given), held until the
     // window is framed.
     QSize wantedWindowSize_;
-    // The background chosen for the text controls; invalid until one is chosen.
+    // The background and the text colour chosen for the text controls; each invalid until one
+    // is chosen.
     QColor chosenBackground_;
+    QColor chosenTextColour_;
     // The run's worker; kept only so it is released and never outlives the window.
     std::unique_ptr<TSockThread> worker_;
     // Reads and writes documents and frees large texts away from the window's thread.

@@ -7,6 +7,7 @@
 #include "window/SharedSettings.h"
 #include "window/toolkit/ByteView.h"
 #include "window/toolkit/ClickLabel.h"
+#include "window/toolkit/FontColourDialog.h"
 #include "window/toolkit/ImageList.h"
 #include "window/toolkit/ReadableText.h"
 #include "window/toolkit/ShellOpen.h"
@@ -15,7 +16,6 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QEvent>
-#include <QFontDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <array>
@@ -33,17 +33,15 @@ std::array<QWidget*, 6> textControls(const TForm1& form) {
 } // namespace
 
 void TForm1::Font1Click(QObject* /*Sender*/) {
-    // A cancelled dialog shows the last confirmed font next time, not what was browsed.
-    const QFont previous = FontDialog1->currentFont();
-    if (FontDialog1->exec() != QDialog::Accepted) {
-        FontDialog1->setCurrentFont(previous);
+    if (FontDialog1->exec() != QDialog::Accepted)
         return;
-    }
     const QFont chosen = FontDialog1->selectedFont();
     QFont singleLine = chosen;
     singleLine.setPointSize(singleLinePointSize);
     for (QWidget* control : textControls(*this))
         control->setFont(control == redResult ? chosen : singleLine);
+    chosenTextColour_ = FontDialog1->selectedColour();
+    showChosenColours();
 }
 
 void TForm1::Color1Click(QObject* /*Sender*/) {
@@ -53,21 +51,25 @@ void TForm1::Color1Click(QObject* /*Sender*/) {
         return;
     }
     chosenBackground_ = ColorDialog1->selectedColor();
-    showChosenBackground();
+    showChosenColours();
 }
 
-// The text on a chosen background keeps the theme's colour where that reads well on it, and
-// is black or white where it would not: a dark theme's light text on a light colour, say.
-// Greyed text of disabled controls stays the theme's.
-void TForm1::showChosenBackground() {
-    if (!chosenBackground_.isValid())
+// A colour the user chose wins. Without one for the text, the text on a chosen background
+// keeps the theme's colour where that reads well on it, and is black or white where it would
+// not: a dark theme's light text on a light colour, say. Greyed text of disabled controls stays
+// the theme's.
+void TForm1::showChosenColours() {
+    if (!chosenBackground_.isValid() && !chosenTextColour_.isValid())
         return;
     for (QWidget* control : textControls(*this)) {
         QPalette colours = control->palette();
-        colours.setColor(QPalette::Base, chosenBackground_);
+        if (chosenBackground_.isValid())
+            colours.setColor(QPalette::Base, chosenBackground_);
         for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
             const QColor text =
-                readableTextColour(palette().color(group, QPalette::Text), chosenBackground_);
+                chosenTextColour_.isValid()
+                    ? chosenTextColour_
+                    : readableTextColour(palette().color(group, QPalette::Text), chosenBackground_);
             QColor placeholder = text;
             placeholder.setAlpha(128);
             colours.setColor(group, QPalette::Text, text);
@@ -85,7 +87,7 @@ void TForm1::changeEvent(QEvent* event) {
         // A run's next frame is drawn on the new colour by the animation.
         if (!runActive())
             ImageList1->draw(IdlePicture, imgIcon);
-        showChosenBackground();
+        showChosenColours();
     }
     QMainWindow::changeEvent(event);
 }

@@ -10,6 +10,7 @@
 #include "window/toolkit/ClickLabel.h"
 #include "window/toolkit/ClientArea.h"
 #include "window/toolkit/FileDialog.h"
+#include "window/toolkit/FontColourDialog.h"
 #include "window/toolkit/Fonts.h"
 #include "window/toolkit/ImageList.h"
 #include "window/toolkit/MenuKeyboard.h"
@@ -25,7 +26,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
-#include <QFontDialog>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -281,8 +281,7 @@ void TForm1::createComponents() {
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1->setRefusal(refuseReadOnlyFile);
-    FontDialog1 = new QFontDialog(fonts::fixedPitchDialogFont(), this);
-    FontDialog1->setOption(QFontDialog::DontUseNativeDialog);
+    FontDialog1 = new FontColourDialog(fonts::fixedPitchDialogFont(), this);
     ColorDialog1 = new QColorDialog(Qt::black, this);
     ColorDialog1->setOption(QColorDialog::DontUseNativeDialog);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Building the main window and applying the settings file.
 
+#include "request/TextRules.h"
 #include "transfer/TSockThread.h"
 #include "window/Form1.h"
 #include "window/Pictures.h"
@@ -16,24 +17,22 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
-#include <QSet>
 #include <algorithm>
 #include <cstdint>
+#include <unordered_set>
 
 namespace {
 
 // Folding each list item once keeps a long history linear; comparing every new entry
-// with the whole list would not be.
+// with the whole list would not be. The folding is the one the history's find uses.
 void addToHistory(QComboBox* combo, const std::vector<std::string>& urls) {
-    QSet<QString> present;
+    std::unordered_set<std::string> present;
     for (int i = 0; i < combo->count(); ++i)
-        present.insert(combo->itemText(i).toCaseFolded());
+        present.insert(foldLetterCase(cp932::encode(combo->itemText(i))));
     for (const std::string& url : urls) {
-        const QString folded = toolkit::qs(url).toCaseFolded();
-        if (present.contains(folded))
+        if (!present.insert(foldLetterCase(url)).second)
             continue;
         toolkit::insertItem(combo, 0, url);
-        present.insert(folded);
     }
 }
 
@@ -68,8 +67,7 @@ void TForm1::buildWindow() {
 }
 
 void TForm1::FormCreate(QObject* /*Sender*/) {
-    const std::optional<QString> file = chosenSettingsFile();
-    const Settings settings = file ? parseSettings(readSettingsFile(*file)) : Settings{};
+    const Settings settings = parseSettings(settingsFileBytes());
 
     addToHistory(cboUrl, settings.urls);
 

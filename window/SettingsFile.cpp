@@ -1,26 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "window/SettingsFile.h"
 
-#include "window/FileBytes.h"
 #include "window/FileMessages.h"
 #include "window/SettingsLocation.h"
+#include "window/SettingsRead.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <cerrno>
-#include <cstdint>
-#include <filesystem>
-#include <system_error>
+#include <optional>
 
-namespace {
-
-// Far beyond any file a person writes by hand; a larger one is refused rather than read
-// whole into memory at every start.
-constexpr std::uintmax_t settingsSizeLimit = 1024 * 1024;
-
-} // namespace
-
-std::optional<QString> chosenSettingsFile() {
+ByteText settingsFileBytes() {
     const QByteArray executable = QFile::encodeName(QCoreApplication::applicationFilePath());
     const QByteArray home = qgetenv("HOME");
     const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
@@ -28,33 +17,20 @@ std::optional<QString> chosenSettingsFile() {
     const auto view = [](const QByteArray& bytes) {
         return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     };
-    // Absent as the read takes it: anything else there, even a file that cannot be read, is
-    // the one chosen, and its failure is reported rather than passed over.
-    const auto isThere = [](const std::string& path) {
-        std::error_code error;
-        return std::filesystem::status(path, error).type() != std::filesystem::file_type::not_found;
+    // Opening is the test of being there, so a file cannot vanish between the two.
+    std::optional<FileRead> read;
+    const auto readable = [&read](const std::string& path) {
+        FileRead attempt = readSettingsFile(path);
+        if (attempt.status == FileReadStatus::CannotOpen)
+            return false;
+        read = std::move(attempt);
+        return true;
     };
     const std::optional<std::string> chosen = chooseSettingsFile(
-        {view(executable), view(home), view(configHome), view(configDirs)}, isThere);
+        {view(executable), view(home), view(configHome), view(configDirs)}, readable);
     if (!chosen)
-        return std::nullopt;
-    return QFile::decodeName(QByteArray::fromStdString(*chosen));
-}
-
-// A missing file is no error: every key then counts as absent. One that is there but
-// cannot be read is reported, so the user learns why the settings did not apply.
-ByteText readSettingsFile(const QString& path) {
-    const std::string localPath = QFile::encodeName(path).toStdString();
-    std::error_code sizeError;
-    const std::uintmax_t size = std::filesystem::file_size(localPath, sizeError);
-    if (!sizeError && size > settingsSizeLimit)
-        throw cannotOpenFile(path);
-    FileRead read = readFileBytes(localPath);
-    if (read.status == FileReadStatus::Ok)
-        return std::move(read.bytes);
-    const bool absent = read.status == FileReadStatus::CannotOpen &&
-                        (read.errorNumber == ENOENT || read.errorNumber == ENOTDIR);
-    if (!absent)
-        throw cannotOpenFile(path);
-    return {};
+        return {};
+    if (read->status != FileReadStatus::Ok)
+        throw cannotOpenFile(QFile::decodeName(QByteArray::fromStdString(*chosen)));
+    return std::move(read->bytes);
 }

@@ -887,6 +887,60 @@ def save_dialog_refuses_read_only_file(x, binary, work, shots, **_):
             app.kill()
 
 
+# The answer's first lines in the result view: (x, y, width, height) in the client area.
+ANSWER_TEXT = (10, 82, 300, 40)
+
+
+def reddish_pixels(picture, area):
+    """How many pixels in `area` are clearly red: text drawn in red, not black or grey."""
+    x0, y0, width, height = area
+    return sum(1 for y in range(y0, y0 + height) for x in range(x0, x0 + width)
+               if (lambda r, g, b: r > 180 and g < 90 and b < 90)(*picture.pixel(x, y)))
+
+
+def font_colour_reaches_the_text(x, binary, work, shots, server, **_):
+    """The font dialog offers a colour among its effects; red, picked there with the keyboard
+    and confirmed with Enter, colours the text of the URL box, the server and request lines and
+    the answer, where no red showed before."""
+    app = Program(x, binary, work, "")
+    try:
+        app.measure_menu()
+        run_to_the_answer(x, app, server)
+        areas = [("the " + what, app.area(*area)) for what, area, _ in TEXT_LINES]
+        areas.append(("the answer", app.area(*ANSWER_TEXT)))
+        shot = os.path.join(shots or app.dir, "font-colour-before.png")
+        x.screenshot(shot, app.window)
+        picture = Picture(shot)
+        for what, area in areas:
+            check(reddish_pixels(picture, area) == 0, "%s is red before any colour" % what)
+
+        app.activate()
+        app.keys("alt+o")
+        app.keys("f")
+        dialog = x.wait_window("フォントの選択")
+        app.keys("alt+c", "Home", *["Down"] * 9)  # 黒 first, 赤 the tenth
+        x.screenshot(shots and os.path.join(shots, "font-dialog-colour.png"), dialog)
+        app.keys("Return")
+        wait_for("the font dialog to close",
+                 lambda: "フォントの選択" not in x.window_names().values())
+
+        shot = os.path.join(shots or app.dir, "font-colour-red.png")
+
+        def red_everywhere():
+            x.screenshot(shot, app.window)
+            picture = Picture(shot)
+            return all(reddish_pixels(picture, area) > 10 for _, area in areas)
+        try:
+            wait_for("red text", red_everywhere)
+        except Failure:
+            picture = Picture(shot)
+            raise Failure("red pixels: %s" % ", ".join(
+                "%s %d" % (what, reddish_pixels(picture, area)) for what, area in areas))
+        app.close()
+    finally:
+        app.kill()
+
+
 SCENARIOS = [
     window_size_from_settings,
     typed_url_runs_and_answer_round_trips,
@@ -896,6 +950,7 @@ SCENARIOS = [
     screen_reader_sees_every_control,
     wayland_smoke,
     save_dialog_refuses_read_only_file,
+    font_colour_reaches_the_text,
 ]
 
 

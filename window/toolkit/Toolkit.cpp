@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "window/toolkit/Toolkit.h"
 
+#include "request/TextRules.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -44,9 +46,9 @@ void setText(QLabel* label, std::string_view bytes) {
 }
 
 int findTextIgnoringCase(const QComboBox* combo, std::string_view bytes) {
-    const QString wanted = cp932::decode(bytes);
+    const std::string wanted = foldLetterCase(bytes);
     for (int i = 0; i < combo->count(); ++i)
-        if (combo->itemText(i).compare(wanted, Qt::CaseInsensitive) == 0)
+        if (foldLetterCase(cp932::encode(combo->itemText(i))) == wanted)
             return i;
     return -1;
 }

@@ -26,7 +26,7 @@ ByteText text(const QComboBox* combo);
 void setText(QComboBox* combo, std::string_view bytes);
 void setText(QLabel* label, std::string_view bytes);
 
-// Combo box history. Letter case is ignored as the platform's text comparison does.
+// Combo box history. Letter case is ignored as foldLetterCase (request/TextRules.h) folds it.
 int findTextIgnoringCase(const QComboBox* combo, std::string_view bytes);
 // Inserts into the drop-down list without touching the edit text.
 void insertItem(QComboBox* combo, int position, std::string_view bytes);
