@@ -39,7 +39,7 @@ struct Registry {
 // objects are torn down.
 union LastingRegistry {
     LastingRegistry() : registry() {}
-    ~LastingRegistry() {}
+    ~LastingRegistry() {} // NOLINT(modernize-use-equals-default): that one would be deleted
     Registry registry;
 };
 

@@ -79,7 +79,7 @@ void TForm1::Open1Click(QObject* /*Sender*/) {
     if (!chosen)
         return;
     lastOpenedName_ = *chosen;
-    const QString path = *chosen;
+    const QString& path = *chosen;
     startDocumentJob([this, path]() -> BackgroundJob::Report {
         // A document takes no more than an answer may: a larger one is refused before it is
         // read. A file that broke off while being read, or that memory could not hold, is
