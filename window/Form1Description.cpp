@@ -9,6 +9,7 @@
 #include "window/toolkit/ClientArea.h"
 #include "window/toolkit/Fonts.h"
 #include "window/toolkit/ImageList.h"
+#include "window/toolkit/ListRowHeight.h"
 #include "window/toolkit/MenuKeyboard.h"
 #include "window/toolkit/OneLineEdit.h"
 #include "window/toolkit/PanelStatusBar.h"
@@ -119,6 +120,7 @@ void TForm1::createComponents() {
     cboUrl->lineEdit()->setPlaceholderText(QStringLiteral("URLを入力してください。"));
     cboUrl->setToolTip(QStringLiteral("URLを入力してください。"));
     cboUrl->setFont(fixedFont);
+    setListRowHeight(cboUrl, 12);
     cboUrl->setAccessibleName(QStringLiteral("URL"));
     cboUrl->lineEdit()->setAccessibleName(QStringLiteral("URL"));
 
