@@ -4,6 +4,7 @@
 // handlers.
 
 #include "window/Form1.h"
+#include "window/Pictures.h"
 #include "window/toolkit/ByteView.h"
 #include "window/toolkit/ClickLabel.h"
 #include "window/toolkit/ClientArea.h"
@@ -281,7 +282,7 @@ void TForm1::createComponents() {
     Timer1 = new QTimer(this);
     Timer1->setInterval(250);
 
-    ImageList1 = std::make_unique<ImageList>();
+    ImageList1 = std::make_unique<ImageList>(QSize(PictureSize, PictureSize), pictures());
     documentJob_ = std::make_unique<BackgroundJob>();
 }
 
