@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "window/toolkit/QtTranslations.h"
 
+#include "window/toolkit/FileDialogDetails.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -8,9 +10,12 @@
 #include <memory>
 
 void installQtTranslations(QCoreApplication& application) {
+    const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+    QLocale::setDefault(japanese);
+    showFileDialogDetailsInProgramLocale(application);
     auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
-                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (!translator->load(japanese, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return;
     translator->setParent(&application);
     QCoreApplication::installTranslator(translator.release());
