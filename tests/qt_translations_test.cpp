@@ -78,11 +78,17 @@ private slots:
         QFileDialog dialog(form.get());
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setDirectory(dir.path());
+        dialog.selectFile(file.fileName());
         dialog.show();
         const auto* view = dialog.findChild<QTreeView*>();
         QVERIFY(view);
         const QAbstractItemModel* model = view->model();
         QTRY_COMPARE(model->rowCount(view->rootIndex()), 2);
+        // The file chosen before the dialog showed stays chosen.
+        QCOMPARE(dialog.selectedFiles(), QStringList{file.fileName()});
+        QTRY_COMPARE(view->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(view->selectionModel()->selectedRows().first().data().toString(),
+                 QStringLiteral("a.txt"));
         const auto cell = [&](const QString& name, int column) {
             for (int row = 0; row < 2; ++row)
                 if (model->index(row, 0, view->rootIndex()).data().toString() == name)

@@ -51,7 +51,9 @@ public:
     using QObject::QObject;
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show)
+        // Mostly polished as it builds its views, before a file is chosen in them: a view
+        // given its model later loses its selection. Shown is the last chance.
+        if (event->type() == QEvent::Polish || event->type() == QEvent::Show)
             if (auto* dialog = qobject_cast<QFileDialog*>(watched))
                 showDetailsInProgramLocale(dialog);
         return QObject::eventFilter(watched, event);
