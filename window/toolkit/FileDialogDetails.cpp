@@ -46,6 +46,16 @@ public:
     }
 };
 
+void showDetailsInProgramLocale(QFileDialog* dialog) {
+    if (dialog->proxyModel())
+        return;
+    auto* details = new ProgramLocaleDetails(dialog);
+    dialog->setProxyModel(details);
+    // A dialog the desktop draws has no columns of Qt's to change.
+    if (dialog->proxyModel() != details)
+        delete details;
+}
+
 class FileDialogWatch : public QObject {
 public:
     using QObject::QObject;
@@ -61,16 +71,6 @@ public:
 };
 
 } // namespace
-
-void showDetailsInProgramLocale(QFileDialog* dialog) {
-    if (dialog->proxyModel())
-        return;
-    auto* details = new ProgramLocaleDetails(dialog);
-    dialog->setProxyModel(details);
-    // A dialog the desktop draws has no columns of Qt's to change.
-    if (dialog->proxyModel() != details)
-        delete details;
-}
 
 void showFileDialogDetailsInProgramLocale(QCoreApplication& application) {
     application.installEventFilter(new FileDialogWatch(&application));

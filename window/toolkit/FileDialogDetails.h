@@ -4,11 +4,8 @@
 // and call a folder "Folder" where the Japanese catalogue has no word for it.
 
 class QCoreApplication;
-class QFileDialog;
 
-// The size, type and date columns of `dialog` in the program's locale (QLocale's default),
-// the types named by the desktop's file type database.
-void showDetailsInProgramLocale(QFileDialog* dialog);
-
-// Does so for every file dialog of the application as it shows, however it was made.
+// Every file dialog of the application that Qt draws itself shows its size, type and date
+// columns in the program's locale (QLocale's default), however the dialog was made; the types
+// are named by the desktop's file type database.
 void showFileDialogDetailsInProgramLocale(QCoreApplication& application);
