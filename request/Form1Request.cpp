@@ -41,8 +41,8 @@ void TForm1::lblServerClick(QObject* /*Sender*/) {
     edtServer->hide();
     edtProxyUrl->show();
     cboUrl->hide();
-    edtProxyUrl->setText(edtProxy->text());
-    edtProxyUrl->selectAll();
+    toolkit::setText(edtProxyUrl, toolkit::text(edtProxy));
+    toolkit::selectAll(edtProxyUrl);
     edtProxyUrl->setFocus();
 }
 
@@ -54,7 +54,7 @@ void TForm1::lblProxyClick(QObject* /*Sender*/) {
     edtProxy->hide();
     cboUrl->show();
     edtProxyUrl->hide();
-    cboUrl->lineEdit()->selectAll();
+    toolkit::selectAll(cboUrl->lineEdit());
     cboUrl->setFocus();
 }
 

@@ -8,8 +8,11 @@
 #include "window/toolkit/Fonts.h"
 #include "window/toolkit/PanelStatusBar.h"
 #include "window/toolkit/RadioGroup.h"
+#include "window/toolkit/Toolkit.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,7 +44,19 @@ QList<int> inkedRows(const QImage& image, int left, int right, QRgb background) 
     return rows;
 }
 
+// How a long text reaches a line of the window.
+enum class LongText { TypedUrlServer, TypedUrlRequest, TypedProxyDisplay, SetUrl, SetProxy };
+
+QAbstractButton* radioItem(RadioGroup* group, const QString& text) {
+    for (QAbstractButton* item : group->findChildren<QAbstractButton*>())
+        if (item->text() == text)
+            return item;
+    return nullptr;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(LongText)
 
 class FormLookTest : public QObject {
     Q_OBJECT
@@ -121,6 +136,124 @@ private slots:
                 QVERIFY(item->x() > 1 && item->geometry().right() < group->width() - 2);
             }
         }
+    }
+
+    // A long text that the window puts into a line shows its beginning, which says most (the
+    // method, the host); what the user types keeps the caret where the typing goes.
+    void longTextsShowTheirBeginning_data() {
+        QTest::addColumn<LongText>("how");
+        QTest::addColumn<QString>("beginning");
+        QTest::newRow("server line") << LongText::TypedUrlServer << QStringLiteral("start-");
+        QTest::newRow("request line") << LongText::TypedUrlRequest << QStringLiteral("HEAD /");
+        QTest::newRow("proxy display") << LongText::TypedProxyDisplay << QStringLiteral("start-");
+        QTest::newRow("URL box set") << LongText::SetUrl << QStringLiteral("http://");
+        QTest::newRow("proxy field set") << LongText::SetProxy << QStringLiteral("start-");
+    }
+
+    void longTextsShowTheirBeginning() {
+        QFETCH(LongText, how);
+        QFETCH(QString, beginning);
+        const QString host = QStringLiteral("start-") + QString(150, QLatin1Char('h'));
+        const QString url = QStringLiteral("http://") + host + QStringLiteral(".example/") +
+                            QString(150, QLatin1Char('p'));
+        const auto typeInto = [](QLineEdit* edit, const QString& text) {
+            edit->setFocus();
+            QTest::keyClicks(edit, text);
+            QCOMPARE(edit->cursorPosition(), text.size());
+        };
+        QLineEdit* line = nullptr;
+        switch (how) {
+        case LongText::TypedUrlServer:
+        case LongText::TypedUrlRequest:
+            typeInto(form->cboUrl->lineEdit(), url);
+            line = how == LongText::TypedUrlServer ? form->edtServer : form->edtRequest;
+            break;
+        case LongText::TypedProxyDisplay:
+            form->lblServerClick(form.get());
+            typeInto(form->edtProxyUrl, host + QStringLiteral(":8080"));
+            line = form->edtProxy;
+            break;
+        case LongText::SetUrl:
+            toolkit::setText(form->cboUrl, url.toStdString());
+            line = form->cboUrl->lineEdit();
+            break;
+        case LongText::SetProxy:
+            form->lblServerClick(form.get());
+            toolkit::setText(form->edtProxyUrl, (host + QStringLiteral(":8080")).toStdString());
+            line = form->edtProxyUrl;
+            break;
+        }
+        QVERIFY(line->text().startsWith(beginning));
+        QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) > 2 * line->width());
+        QCOMPARE(line->cursorPosition(), 0);
+
+        // Drawn as the beginning alone would be; no caret, so only the text shows.
+        form->redResult->setFocus();
+        const QImage shown = line->grab().toImage();
+        const QString text = line->text();
+        line->setText(beginning);
+        line->setCursorPosition(0);
+        const QImage alone = line->grab().toImage();
+        line->setText(text);
+        const int width = line->fontMetrics().horizontalAdvance(beginning);
+        QCOMPARE(shown.copy(0, 0, width, shown.height()), alone.copy(0, 0, width, alone.height()));
+    }
+
+    // Tab and Shift+Tab enter a radio group at its selected item, so that Space there keeps the
+    // choice; the arrow keys move and select.
+    void tabEntersEachGroupAtItsSelection() {
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        const auto focusAfter = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+            return QApplication::focusWidget();
+        };
+        const auto fromUrlBox = [&] {
+            form->cboUrl->setFocus();
+            QTRY_VERIFY(form->cboUrl->hasFocus());
+        };
+
+        fromUrlBox();
+        QCOMPARE(focusAfter(Qt::Key_Tab), radioItem(form->rgrRequest, QStringLiteral("HEAD")));
+        QCOMPARE(focusAfter(Qt::Key_Space), radioItem(form->rgrRequest, QStringLiteral("HEAD")));
+        QCOMPARE(form->rgrRequest->itemIndex(), 1);
+        QCOMPARE(focusAfter(Qt::Key_Tab), radioItem(form->rgrVersion, QStringLiteral("1.0")));
+        QCOMPARE(focusAfter(Qt::Key_Tab, Qt::ShiftModifier),
+                 radioItem(form->rgrRequest, QStringLiteral("HEAD")));
+
+        // Chosen from the menu while the focus is elsewhere.
+        form->mnuGetClick(form->mnuGet);
+        form->mnu09Click(form->mnu09);
+        fromUrlBox();
+        QCOMPARE(focusAfter(Qt::Key_Tab), radioItem(form->rgrRequest, QStringLiteral("GET")));
+        QCOMPARE(focusAfter(Qt::Key_Tab), radioItem(form->rgrVersion, QStringLiteral("0.9")));
+
+        // Chosen with an arrow key, the focus moving along.
+        QCOMPARE(focusAfter(Qt::Key_Down), radioItem(form->rgrVersion, QStringLiteral("1.0")));
+        QCOMPARE(form->rgrVersion->itemIndex(), 1);
+        QCOMPARE(focusAfter(Qt::Key_Tab, Qt::ShiftModifier),
+                 radioItem(form->rgrRequest, QStringLiteral("GET")));
+        QCOMPARE(focusAfter(Qt::Key_Tab), radioItem(form->rgrVersion, QStringLiteral("1.0")));
+        QCOMPARE(focusAfter(Qt::Key_Space), radioItem(form->rgrVersion, QStringLiteral("1.0")));
+        QCOMPARE(form->rgrVersion->itemIndex(), 1);
+    }
+
+    void urlListRowsAreTwelvePixelsApart() {
+        for (const char* url : {"http://c.example/", "http://b.example/", "http://a.example/"})
+            toolkit::insertItem(form->cboUrl, 0, url);
+        form->cboUrl->showPopup();
+        QAbstractItemView* list = form->cboUrl->view();
+        QTRY_VERIFY(list->isVisible());
+        const auto row = [&](int i) { return list->visualRect(list->model()->index(i, 0)); };
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(row(i).height(), 12);
+            if (i > 0)
+                QCOMPARE(row(i).top() - row(i - 1).top(), 12);
+        }
+        // Still drawn by the style: rows with different texts look different.
+        const QImage rows = list->viewport()->grab().toImage();
+        QVERIFY(rows.copy(row(0)) != rows.copy(row(1)));
+        form->cboUrl->hidePopup();
     }
 
     void executeIsTheDefaultButton() {

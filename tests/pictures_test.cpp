@@ -37,6 +37,10 @@ bool isLamp(const QImage& image, const QRect& area, Lamp lamp) {
     return true;
 }
 
+ImageList programList() {
+    return ImageList(QSize(PictureSize, PictureSize), pictures());
+}
+
 bool isRed(QRgb c) {
     return qAlpha(c) == 255 && qRed(c) > 160 && qGreen(c) < 96 && qBlue(c) < 96;
 }
@@ -57,6 +61,7 @@ private slots:
     void drawFollowsBackgroundChanges();
     void iconKeepsTransparency();
     void desktopIconMatchesProgramIcon();
+    void listDrawsWhatItIsGiven();
 };
 
 void PicturesTest::shape_data() {
@@ -136,7 +141,7 @@ void PicturesTest::framesShareTheDrawing() {
 void PicturesTest::outOfRangeIsNull() {
     QVERIFY(picture(-1).isNull());
     QVERIFY(picture(PictureCount).isNull());
-    QVERIFY(ImageList().icon(PictureCount).isNull());
+    QVERIFY(programList().icon(PictureCount).isNull());
 }
 
 void PicturesTest::programIconIsRightLampLit() {
@@ -148,7 +153,7 @@ void PicturesTest::programIconIsRightLampLit() {
 
 void PicturesTest::drawFillsTransparencyWithBackground() {
     const QColor panel(12, 34, 56);
-    ImageList list;
+    ImageList list = programList();
     list.setBackgroundColor(panel);
     QLabel label;
     for (int index = 0; index < PictureCount; ++index) {
@@ -169,7 +174,7 @@ void PicturesTest::drawFillsTransparencyWithBackground() {
 
 // A later draw must not keep anything of the earlier background or picture.
 void PicturesTest::drawFollowsBackgroundChanges() {
-    ImageList list;
+    ImageList list = programList();
     QLabel label;
     list.setBackgroundColor(Qt::green);
     list.draw(0, &label);
@@ -181,7 +186,7 @@ void PicturesTest::drawFollowsBackgroundChanges() {
 }
 
 void PicturesTest::iconKeepsTransparency() {
-    ImageList list;
+    ImageList list = programList();
     list.setBackgroundColor(Qt::green);
     for (int index = 0; index < PictureCount; ++index) {
         QCOMPARE(argbOf(list.icon(index).pixmap(32, 32)), imageOf(index));
@@ -194,6 +199,25 @@ void PicturesTest::desktopIconMatchesProgramIcon() {
     QVERIFY(!path.isEmpty());
     const QImage desktop(path);
     QCOMPARE(desktop.convertToFormat(QImage::Format_ARGB32), imageOf(0));
+}
+
+// The list holds whatever pictures its owner gives, at their size, in their order.
+void PicturesTest::listDrawsWhatItIsGiven() {
+    QPixmap opaque(16, 16);
+    opaque.fill(Qt::red);
+    QPixmap clear(16, 16);
+    clear.fill(Qt::transparent);
+    ImageList list(QSize(16, 16), {opaque, clear});
+    list.setBackgroundColor(Qt::blue);
+    QCOMPARE(list.count(), 2);
+    QLabel label;
+    list.draw(0, &label);
+    QCOMPARE(argbOf(label.pixmap()).size(), QSize(16, 16));
+    QCOMPARE(argbOf(label.pixmap()).pixel(8, 8), QColor(Qt::red).rgb());
+    list.draw(1, &label);
+    QCOMPARE(argbOf(label.pixmap()).pixel(8, 8), QColor(Qt::blue).rgb());
+    list.draw(2, &label);
+    QCOMPARE(argbOf(label.pixmap()).pixel(8, 8), QColor(Qt::blue).rgb());
 }
 
 QTEST_MAIN(PicturesTest)

@@ -209,10 +209,13 @@ private:
     QSize frameThickness() const;
     void keepOnSomeScreen();
     void showChosenColours();
+    void centreFramedWindow();
 
     ClientArea* client_;
     // Centred on the screen when first shown, unless the settings file placed the window.
     bool centreOnShow_ = true;
+    // Centred on showing: again once framed, with the frame and the size from the settings.
+    bool centreWhenFramed_ = false;
     // The file the result text was last opened from or saved to, which Save writes, and the
     // file last chosen in the open dialog, where Save As starts; empty when there is none.
     QString documentName_;

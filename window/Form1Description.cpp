@@ -5,6 +5,7 @@
 
 #include "window/FileMessages.h"
 #include "window/Form1.h"
+#include "window/Pictures.h"
 #include "window/ReadOnlyFile.h"
 #include "window/toolkit/ByteView.h"
 #include "window/toolkit/ClickLabel.h"
@@ -13,6 +14,7 @@
 #include "window/toolkit/FontColourDialog.h"
 #include "window/toolkit/Fonts.h"
 #include "window/toolkit/ImageList.h"
+#include "window/toolkit/ListRowHeight.h"
 #include "window/toolkit/MenuKeyboard.h"
 #include "window/toolkit/OneLineEdit.h"
 #include "window/toolkit/PanelStatusBar.h"
@@ -130,6 +132,7 @@ void TForm1::createComponents() {
     cboUrl->lineEdit()->setPlaceholderText(QStringLiteral("URLを入力してください。"));
     cboUrl->setToolTip(QStringLiteral("URLを入力してください。"));
     cboUrl->setFont(fixedFont);
+    setListRowHeight(cboUrl, 12);
     cboUrl->setAccessibleName(QStringLiteral("URL"));
     cboUrl->lineEdit()->setAccessibleName(QStringLiteral("URL"));
 
@@ -288,7 +291,7 @@ void TForm1::createComponents() {
     Timer1 = new QTimer(this);
     Timer1->setInterval(250);
 
-    ImageList1 = std::make_unique<ImageList>();
+    ImageList1 = std::make_unique<ImageList>(QSize(PictureSize, PictureSize), pictures());
     documentJob_ = std::make_unique<BackgroundJob>();
 }
 

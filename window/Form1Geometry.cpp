@@ -68,25 +68,34 @@ QSize TForm1::frameThickness() const {
 }
 
 // Watches the window's first appearance on screen, when the window manager has framed it.
+// That is the one moment the frame can be sized and centred: the window shows where it stays.
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     const bool framedNow = watched == windowHandle() &&
                            (event->type() == QEvent::Expose || event->type() == QEvent::Move);
-    if (framedNow && wantedWindowSize_ != QSize() && !frameThickness().isNull()) {
-        // One centred on the screen, with or without the frame, stays centred as it comes off.
-        const QMargins margins = windowHandle()->frameMargins();
-        const QPoint middle = screen() ? screen()->availableGeometry().center() : QPoint();
-        const auto near = [&](const QRect& rect) {
-            return (rect.center() - middle).manhattanLength() <= 2;
-        };
-        const bool centred = near(geometry()) || near(geometry().marginsAdded(margins));
-        applyWantedWindowSize();
-        if (centred) {
-            QRect frame = geometry().marginsAdded(margins);
-            frame.moveCenter(middle);
-            move(frame.topLeft());
+    if (framedNow && (wantedWindowSize_ != QSize() || centreWhenFramed_) &&
+        !frameThickness().isNull()) {
+        if (wantedWindowSize_ != QSize())
+            applyWantedWindowSize();
+        if (centreWhenFramed_) {
+            centreWhenFramed_ = false;
+            centreFramedWindow();
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// Placed through the window's own position inside its frame, from margins just read: the
+// widget's copy of the frame may still be the unframed one, which put the window a caption's
+// height off now and then.
+void TForm1::centreFramedWindow() {
+    QWindow* window = windowHandle();
+    const QScreen* shownOn = screen();
+    if (!window || !shownOn)
+        return;
+    const QMargins margins = window->frameMargins();
+    QRect frame = window->geometry().marginsAdded(margins);
+    frame.moveCenter(shownOn->availableGeometry().center());
+    window->setPosition(frame.topLeft() + QPoint(margins.left(), margins.top()));
 }
 
 // A window placed wholly off every screen (a monitor since removed, a mistyped number) could
@@ -108,6 +117,8 @@ void TForm1::keepOnSomeScreen() {
     move(x, y);
 }
 
+// Until the window manager has framed the window its frame is unknown: the inside is centred
+// at first, the whole window, at its size from the settings, once framed.
 void TForm1::showEvent(QShowEvent* event) {
     if (QWindow* window = windowHandle())
         window->installEventFilter(this);
@@ -118,6 +129,7 @@ void TForm1::showEvent(QShowEvent* event) {
             frame.moveCenter(shownOn->availableGeometry().center());
             move(frame.topLeft());
         }
+        centreWhenFramed_ = true;
     }
     QMainWindow::showEvent(event);
 }

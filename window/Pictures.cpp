@@ -19,6 +19,13 @@ QPixmap picture(int index) {
     }
 }
 
+QList<QPixmap> pictures() {
+    QList<QPixmap> all;
+    for (int index = 0; index < PictureCount; ++index)
+        all.append(picture(index));
+    return all;
+}
+
 QIcon programIcon() {
     return QIcon(picture(0));
 }

@@ -941,6 +941,84 @@ def font_colour_reaches_the_text(x, binary, work, shots, server, **_):
         app.kill()
 
 
+def frame_geometry(x, app):
+    """The whole window with its frame, (left, top, width, height); None before it is framed."""
+    extents = x.run("xprop", "-id", app.window, "_NET_FRAME_EXTENTS")
+    if "=" not in extents:
+        return None
+    left, right, top, bottom = map(int, re.findall(r"\d+", extents.split("=")[1]))
+    x0, y0, width, height = app.inside()
+    return x0 - left, y0 - top, width + left + right, height + top + bottom
+
+
+def window_centred_with_its_frame(x, binary, work, shots, **_):
+    """Without a place in the settings the whole window, frame included, is centred on the
+    screen, with and without a width given, start after start; once shown it never moves."""
+    for settings in ("", "width=640\n"):
+        for start in range(5):
+            app = Program(x, binary, work, settings)
+            try:
+                first = wait_for("the frame", lambda: frame_geometry(x, app))
+                deadline = time.monotonic() + 1.0
+                while time.monotonic() < deadline:
+                    now = frame_geometry(x, app)
+                    check(now == first, "%r start %d: shown at %r, then at %r" %
+                          (settings, start, first, now))
+                left, top, width, height = first
+                off = (2 * left + width - SCREEN[0], 2 * top + height - SCREEN[1])
+                check(all(abs(d) <= 1 for d in off),
+                      "%r start %d: frame %r is off the centre by %.1f,%.1f" %
+                      (settings, start, first, off[0] / 2, off[1] / 2))
+                if start == 0:
+                    x.screenshot(shots and os.path.join(
+                        shots, "centred%s.png" % ("-640" if settings else "")))
+                app.close()
+            finally:
+                app.kill()
+
+
+def tab_lands_on_the_chosen_radio_item(x, binary, work, shots, server, **_):
+    """Tab and Shift+Tab enter the method and version groups at their chosen items (HEAD,
+    1.0), so Space there changes nothing; the request still goes out as HEAD with 1.0."""
+    app = Program(x, binary, work, "")
+    try:
+        app.measure_menu()
+        app.click(URL_BOX)
+        app.type("http://127.0.0.1:%d/tab" % server.port)
+        # The execute button first, then each group.
+        app.keys("Tab", "Tab", "space", "Tab", "space", "shift+Tab", "space")
+        x.screenshot(shots and os.path.join(shots, "tab-into-groups.png"), app.window)
+        app.keys("Return")
+        wait_for("the request", lambda: server.requests)
+        check(server.requests[0].startswith(b"HEAD /tab HTTP/1.0\r\n"),
+              "requests: %r" % server.requests)
+        app.close()
+    finally:
+        app.kill()
+
+
+def file_dialog_in_japanese(x, binary, work, shots, **_):
+    """On an English desktop the open dialog still gives sizes, types and dates in Japanese
+    (the picture shows them)."""
+    app = Program(x, binary, work, "", env={"LANG": "en_US.UTF-8", "LANGUAGE": "en",
+                                             "LC_ALL": "en_US.UTF-8"})
+    try:
+        with open(os.path.join(app.dir, "twelve.txt"), "w") as f:
+            f.write("twelve bytes")
+        os.mkdir(os.path.join(app.dir, "folder"))
+        app.activate()
+        app.keys("alt+f")
+        app.keys("o")
+        dialog = x.wait_window("開く")
+        time.sleep(0.5)  # only for the picture: the listing fills in without a name to wait for
+        x.screenshot(shots and os.path.join(shots, "open-dialog-japanese.png"), dialog)
+        app.keys("Escape")
+        wait_for("the open dialog to close", lambda: "開く" not in x.window_names().values())
+        app.close()
+    finally:
+        app.kill()
+
+
 SCENARIOS = [
     window_size_from_settings,
     typed_url_runs_and_answer_round_trips,
@@ -951,6 +1029,9 @@ SCENARIOS = [
     wayland_smoke,
     save_dialog_refuses_read_only_file,
     font_colour_reaches_the_text,
+    window_centred_with_its_frame,
+    tab_lands_on_the_chosen_radio_item,
+    file_dialog_in_japanese,
 ]
 
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "window/toolkit/FileDialog.h"
 
+#include "window/toolkit/FileDialogDetails.h"
+
 #include <QAbstractItemView>
 #include <QDateTime>
 #include <QFileInfo>
@@ -46,6 +48,7 @@ int widestSize(const QFontMetrics& metrics) {
 
 FileDialog::FileDialog(QWidget* parent) : QFileDialog(parent) {
     setOption(QFileDialog::DontUseNativeDialog);
+    showDetailsInProgramLocale(*this);
 }
 
 std::optional<QString> FileDialog::choose(const QString& name) const {

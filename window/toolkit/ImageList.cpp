@@ -3,25 +3,23 @@
 
 #include <QLabel>
 #include <QPainter>
-#include <cstddef>
+#include <utility>
 
-ImageList::ImageList() {
-    for (int i = 0; i < PictureCount; ++i)
-        pictures_[static_cast<std::size_t>(i)] = picture(i);
-}
+ImageList::ImageList(QSize pictureSize, QList<QPixmap> pictures)
+    : pictureSize_(pictureSize), pictures_(std::move(pictures)) {}
 
 void ImageList::draw(int index, QLabel* image) const {
-    QPixmap surface(PictureSize, PictureSize);
+    QPixmap surface(pictureSize_);
     surface.fill(background_);
-    if (index >= 0 && index < PictureCount) {
+    if (index >= 0 && index < count()) {
         QPainter painter(&surface);
-        painter.drawPixmap(0, 0, pictures_[static_cast<std::size_t>(index)]);
+        painter.drawPixmap(QRect(QPoint(0, 0), pictureSize_), pictures_[index]);
     }
     image->setPixmap(surface);
 }
 
 QIcon ImageList::icon(int index) const {
-    if (index < 0 || index >= PictureCount)
+    if (index < 0 || index >= count())
         return QIcon();
-    return QIcon(pictures_[static_cast<std::size_t>(index)]);
+    return QIcon(pictures_[index]);
 }

@@ -1,24 +1,24 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The icon panel's pictures, drawn over a background colour like a classic image list.
+// A row of pictures of one size, drawn over a background colour like a classic image list.
 
 #include <QColor>
 #include <QIcon>
+#include <QList>
 #include <QPixmap>
-#include <array>
-
-#include "window/Pictures.h"
+#include <QSize>
 
 class QLabel;
 
 class ImageList {
 public:
-    ImageList();
+    // The list keeps the pictures; each is drawn at the list's picture size.
+    ImageList(QSize pictureSize, QList<QPixmap> pictures);
 
     // Transparent by default, which leaves the transparent areas transparent.
     void setBackgroundColor(const QColor& color) { background_ = color; }
 
-    int count() const { return PictureCount; }
+    int count() const { return static_cast<int>(pictures_.size()); }
 
     // Replaces the label's picture with picture `index` over the background colour; an index
     // out of range leaves just the background.
@@ -28,6 +28,7 @@ public:
     QIcon icon(int index) const;
 
 private:
-    std::array<QPixmap, PictureCount> pictures_;
+    QSize pictureSize_;
+    QList<QPixmap> pictures_;
     QColor background_ = Qt::transparent;
 };

@@ -8,14 +8,49 @@
 #include <qdrawutil.h>
 
 namespace {
+
 constexpr int captionLeft = 8;
+
+// Tab enters a radio group at its selected item, or at its first while none is selected; the
+// arrow keys move between the items.
+void tabStopOnSelection(const QButtonGroup* group) {
+    const QList<QAbstractButton*> items = group->buttons();
+    const QAbstractButton* stop = group->checkedButton();
+    if (!stop && !items.isEmpty())
+        stop = items.first();
+    for (QAbstractButton* item : items) {
+        const Qt::FocusPolicy policy = item->focusPolicy();
+        item->setFocusPolicy(item == stop ? Qt::FocusPolicy(policy | Qt::TabFocus)
+                                          : Qt::FocusPolicy(policy & ~Qt::TabFocus));
+    }
 }
+
+// Qt makes whichever item takes the focus the group's tab stop, also one that the focus only
+// passes, and never moves it along with the selection.
+class RadioItem : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        QRadioButton::focusInEvent(event);
+        if (group())
+            tabStopOnSelection(group());
+    }
+};
+
+} // namespace
 
 RadioGroup::RadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
     : QGroupBox(caption, parent), buttons_(new QButtonGroup(this)) {
     for (int i = 0; i < items.size(); ++i)
-        buttons_->addButton(new QRadioButton(items[i], this), i);
+        buttons_->addButton(new RadioItem(items[i], this), i);
     connect(buttons_, &QButtonGroup::idClicked, this, [this](int) { emit clicked(); });
+    connect(buttons_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked)
+            tabStopOnSelection(buttons_);
+    });
+    tabStopOnSelection(buttons_);
     placeItems();
 }
 

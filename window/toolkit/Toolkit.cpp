@@ -31,15 +31,25 @@ std::function<void(const QString&, const QString&)>& errorPresenter() {
 ByteText text(const QLineEdit* edit) {
     return cp932::encode(edit->text());
 }
+// A text the program puts into a line is read from its start: a long request line must show
+// its method, a long URL its host.
 void setText(QLineEdit* edit, std::string_view bytes) {
     edit->setText(cp932::decode(bytes));
+    edit->setCursorPosition(0);
 }
 ByteText text(const QComboBox* combo) {
     return cp932::encode(combo->currentText());
 }
+// The URL box keeps the user's caret when its text stays as typed, as the execute command's
+// trim mostly leaves it.
 void setText(QComboBox* combo, std::string_view bytes) {
+    const QString text = cp932::decode(bytes);
+    if (text == combo->currentText())
+        return;
     const QSignalBlocker blocker(combo);
-    combo->setEditText(cp932::decode(bytes));
+    combo->setEditText(text);
+    if (QLineEdit* line = combo->lineEdit())
+        line->setCursorPosition(0);
 }
 void setText(QLabel* label, std::string_view bytes) {
     label->setText(cp932::decode(bytes));
@@ -55,13 +65,23 @@ int findTextIgnoringCase(const QComboBox* combo, std::string_view bytes) {
 
 void insertItem(QComboBox* combo, int position, std::string_view bytes) {
     // Qt makes the first item of an empty list current, which would rewrite the edit text.
+    // The edit text comes back with the caret where it was.
     const QString editText = combo->currentText();
+    QLineEdit* line = combo->lineEdit();
+    const int caret = line ? line->cursorPosition() : 0;
     const QSignalBlocker blocker(combo);
     combo->insertItem(position, cp932::decode(bytes));
     if (combo->currentText() != editText) {
         combo->setCurrentIndex(-1);
         combo->setEditText(editText);
+        if (line)
+            line->setCursorPosition(caret);
     }
+}
+
+void selectAll(QLineEdit* edit) {
+    const int length = static_cast<int>(edit->text().size());
+    edit->setSelection(length, -length);
 }
 
 void setApplicationTitle(std::string_view title) {

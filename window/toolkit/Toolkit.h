@@ -19,12 +19,15 @@ namespace toolkit {
 
 // One-line edits, combo boxes and status panels. Setting the text of a one-line edit raises
 // its change signal exactly as typing does; setting a combo box's text raises nothing, so that
-// only the user's typing and choices from its list reach its change handler.
+// only the user's typing and choices from its list reach its change handler. A text set here
+// shows its beginning, with the caret before it.
 ByteText text(const QLineEdit* edit);
 void setText(QLineEdit* edit, std::string_view bytes);
 ByteText text(const QComboBox* combo);
 void setText(QComboBox* combo, std::string_view bytes);
 void setText(QLabel* label, std::string_view bytes);
+// Selects the whole text with the caret at its start, so that its beginning stays in view.
+void selectAll(QLineEdit* edit);
 
 // Combo box history. Letter case is ignored as foldLetterCase (request/TextRules.h) folds it.
 int findTextIgnoringCase(const QComboBox* combo, std::string_view bytes);
