@@ -41,7 +41,7 @@ void lookOnceLoaded(QWidget* modal, const QString& folder, std::function<void(QF
     QVERIFY(dialog);
     auto* files = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
     QVERIFY(files);
-    auto* model = qobject_cast<QFileSystemModel*>(files->model());
+    auto* model = dialog->findChild<QFileSystemModel*>();
     QVERIFY(model);
     auto* poll = new QTimer(dialog);
     auto settled = std::make_shared<int>(0);

@@ -103,7 +103,7 @@ void FileDialog::fitContents() {
     resize(std::max(width(), sizeHint().width()), std::max(height(), sizeHint().height()));
     widenFor(*files, *splitter);
     // The rows of a folder arrive after it is shown, their types in the system's words.
-    if (auto* model = qobject_cast<QFileSystemModel*>(files->model()))
+    if (auto* model = findChild<QFileSystemModel*>())
         connect(
             model, &QFileSystemModel::directoryLoaded, this,
             [this, files, splitter] { widenFor(*files, *splitter); }, Qt::QueuedConnection);
