@@ -122,6 +122,18 @@ class LoopbackServer:
 # --- X session -----------------------------------------------------------------------------
 
 
+def end_process(process):
+    """Asks a process to end, and kills it when it does not within LIMIT."""
+    if process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(timeout=LIMIT)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 class XSession:
     """Xvfb with openbox, on a display number Xvfb chooses."""
 
@@ -184,12 +196,7 @@ class XSession:
 
     def stop(self):
         for process in (self.wm, self.xvfb):
-            process.terminate()
-            try:
-                process.wait(timeout=LIMIT)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
+            end_process(process)
 
 
 # --- pictures ------------------------------------------------------------------------------
@@ -831,13 +838,8 @@ def wayland_smoke(x, binary, work, shots, server, **_):
         if process.poll() is not None:
             raise Failure("the program ended: %r" % process.stderr.read()[-300:])
     finally:
-        if process and process.poll() is None:
-            process.terminate()
-            try:
-                process.wait(timeout=LIMIT)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
+        if process:
+            end_process(process)
         weston.stop()
 
 
@@ -1035,6 +1037,39 @@ SCENARIOS = [
 ]
 
 
+
+class Skipped(Exception):
+    """A scenario this machine cannot run."""
+
+
+def run_scenarios(x, scenarios, make_server, args, **context):
+    """Runs each scenario (only the one E2E_ONLY names, when set) with its own server from
+    make_server; prints PASS, SKIP or FAIL for each and a count. Returns the exit code."""
+    failed = []
+    skipped = []
+    ran = 0
+    for scenario in scenarios:
+        if os.environ.get("E2E_ONLY", scenario.__name__) != scenario.__name__:
+            continue
+        x.scenario = scenario.__name__
+        ran += 1
+        started = time.monotonic()
+        server = make_server()
+        try:
+            scenario(*args, server=server, **context)
+            print("PASS %s (%.1f s)" % (scenario.__name__, time.monotonic() - started))
+        except Skipped as why:
+            skipped.append(scenario.__name__)
+            print("SKIP %s: skipped: %s" % (scenario.__name__, why))
+        except Failure as failure:
+            failed.append(scenario.__name__)
+            print("FAIL %s: %s" % (scenario.__name__, failure))
+        finally:
+            server.stop()
+    print("%d of %d scenarios passed%s" % (ran - len(failed) - len(skipped), ran,
+                                           ", %d skipped" % len(skipped) if skipped else ""))
+    return 1 if failed else 0
+
 def main():
     if len(sys.argv) not in (2, 3):
         print(__doc__.strip(), file=sys.stderr)
@@ -1056,35 +1091,16 @@ def main():
         nginx = re.search(r"VOSTRELLINE_NGINX_PORT=(\d+)", out).group(1)
         proxy = re.search(r"VOSTRELLINE_PROXY_PORT=(\d+)", out).group(1)
     x = None
-    failed = []
-    ran = 0
     try:
         x = XSession(work, shots)
-        for scenario in SCENARIOS:
-            if os.environ.get("E2E_ONLY", scenario.__name__) != scenario.__name__:
-                continue
-            x.scenario = scenario.__name__
-            ran += 1
-            started = time.monotonic()
-            server = LoopbackServer()
-            try:
-                scenario(x, binary, work, shots, server=server, nginx=int(nginx),
-                         proxy=int(proxy), state=state)
-                print("PASS %s (%.1f s)" % (scenario.__name__, time.monotonic() - started))
-            except Failure as failure:
-                failed.append(scenario.__name__)
-                print("FAIL %s: %s" % (scenario.__name__, failure))
-            finally:
-                server.stop()
+        return run_scenarios(x, SCENARIOS, LoopbackServer, (x, binary, work, shots),
+                             nginx=int(nginx), proxy=int(proxy), state=state)
     finally:
         if x:
             x.stop()
         if own_servers:
             subprocess.run(["sh", os.path.join(SERVERS, "stop.sh"), state])
         shutil.rmtree(work, ignore_errors=True)
-    print("%d of %d scenarios passed" % (ran - len(failed), ran))
-    return 1 if failed else 0
-
 
 if __name__ == "__main__":
     sys.exit(main())

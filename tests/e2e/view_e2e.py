@@ -25,7 +25,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import run_e2e  # noqa: E402
-from run_e2e import LIMIT, RESULT_VIEW, URL_BOX, Failure, Program, check, wait_for  # noqa: E402
+from run_e2e import (  # noqa: E402
+    LIMIT, RESULT_VIEW, URL_BOX, Failure, Program, Skipped, check, wait_for)
 
 OWN_TYPE = "application/x-vostrelline-cp932"
 
@@ -250,10 +251,6 @@ MOZC_CONFIG = """engines {
 }
 active_on_launch: True
 """
-
-
-class Skipped(Exception):
-    pass
 
 
 def input_method_user():
@@ -651,37 +648,13 @@ def main():
         os.makedirs(shots)
     work = tempfile.mkdtemp(prefix="vostrelline-view-e2e-")
     x = None
-    failed = []
-    skipped = []
-    ran = 0
     try:
         x = run_e2e.XSession(work, shots)
-        for scenario in SCENARIOS:
-            if os.environ.get("E2E_ONLY", scenario.__name__) != scenario.__name__:
-                continue
-            x.scenario = scenario.__name__
-            ran += 1
-            started = time.monotonic()
-            server = AnswerServer()
-            try:
-                scenario(x, binary, work, server=server)
-                print("PASS %s (%.1f s)" % (scenario.__name__, time.monotonic() - started))
-            except Skipped as why:
-                skipped.append(scenario.__name__)
-                print("SKIP %s: skipped: %s" % (scenario.__name__, why))
-            except Failure as failure:
-                failed.append(scenario.__name__)
-                print("FAIL %s: %s" % (scenario.__name__, failure))
-            finally:
-                server.stop()
+        return run_e2e.run_scenarios(x, SCENARIOS, AnswerServer, (x, binary, work))
     finally:
         if x:
             x.stop()
         shutil.rmtree(work, ignore_errors=True)
-    print("%d of %d scenarios passed, %d skipped" %
-          (ran - len(failed) - len(skipped), ran, len(skipped)))
-    return 1 if failed else 0
-
 
 if __name__ == "__main__":
     sys.exit(main())
